@@ -15,7 +15,7 @@ namespace lumenstack::json {
 // An object of string members, written in the order given, each value escaped by quote().
 struct Member {
   std::string_view key;
-  std::string value;   // a string value, or (when isObject) already-encoded compact JSON
+  std::string value;     // a string value, or (when isObject) already-encoded compact JSON
   bool isObject = false;
 };
 [[nodiscard]] std::string compactObject(const std::vector<Member>& members);
