@@ -1,0 +1,6 @@
+// Stand-in for a KiCad editor: starts and ends successfully.
+#ifdef _WIN32
+int wmain() { return 0; }
+#else
+int main() { return 0; }
+#endif
