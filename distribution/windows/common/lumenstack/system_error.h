@@ -1,0 +1,16 @@
+// Operating-system failures as Error values, made once at the platform boundary so that nothing above
+// it sees errno or GetLastError().
+#pragma once
+
+#include <string_view>
+
+#include "lumenstack/error.h"
+
+namespace lumenstack {
+
+// The calling thread's last OS error (errno; GetLastError() on Windows), read at once, as
+// "<operation> <path>: <system's text>", or "<operation>: <system's text>" without a path:
+// lastSystemError("open", "/a/b") => "open /a/b: No such file or directory".
+[[nodiscard]] Error lastSystemError(std::string_view operation, std::string_view path = {});
+
+}  // namespace lumenstack

@@ -1,0 +1,192 @@
+// Windows: CreateFileW without following a reparse point at the last element, checked through the same
+// handle; GetFinalPathNameByHandleW for real locations; MoveFileExW to replace.
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "lumenstack/filesystem.h"
+#include "lumenstack/system_error.h"
+#include "lumenstack/text.h"
+
+namespace lumenstack {
+namespace {
+
+class OwnedHandle {
+ public:
+  explicit OwnedHandle(HANDLE h) : h_(h) {}
+  OwnedHandle(OwnedHandle&& other) noexcept : h_(std::exchange(other.h_, INVALID_HANDLE_VALUE)) {}
+  OwnedHandle& operator=(OwnedHandle&&) = delete;
+  ~OwnedHandle() {
+    if (valid()) CloseHandle(h_);
+  }
+  [[nodiscard]] bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  [[nodiscard]] HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
+bool isMissing(DWORD code) {
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME ||
+         code == ERROR_BAD_NETPATH || code == ERROR_BAD_PATHNAME || code == ERROR_DIRECTORY ||
+         code == ERROR_CANT_ACCESS_FILE || code == ERROR_CANT_RESOLVE_FILENAME;
+}
+
+// A plain file on a disk: no reparse point of any kind, no directory, no device or pipe.
+bool isPlainDiskFile(HANDLE h) {
+  if (GetFileType(h) != FILE_TYPE_DISK) return false;
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag)) return false;
+  if ((tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return false;
+  }
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard)) return false;
+  return !standard.Directory;
+}
+
+Result<std::size_t> readSome(HANDLE h, std::span<std::byte> buffer, const std::string& path) {
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 0x40000000u));
+  DWORD got = 0;
+  if (!ReadFile(h, buffer.data(), wanted, &got, nullptr)) return std::unexpected(lastSystemError("read", path));
+  return static_cast<std::size_t>(got);
+}
+
+Result<std::string> readRest(HANDLE h, const std::string& path) {
+  std::string content;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(h, &size) && size.QuadPart > 0) content.reserve(static_cast<std::size_t>(size.QuadPart));
+  std::byte block[64 * 1024];
+  for (;;) {
+    const Result<std::size_t> n = readSome(h, block, path);
+    if (!n) return std::unexpected(n.error());
+    if (*n == 0) return content;
+    content.append(reinterpret_cast<const char*>(block), *n);
+  }
+}
+
+// "\\?\C:\a" => "C:\a"; "\\?\UNC\host\share\a" => "\\host\share\a".
+std::string withoutVerbatimPrefix(std::string path) {
+  if (path.starts_with("\\\\?\\UNC\\")) return "\\\\" + path.substr(8);
+  if (path.starts_with("\\\\?\\")) return path.substr(4);
+  return path;
+}
+
+}  // namespace
+
+struct RegularFile::Handle {
+  OwnedHandle file;
+  std::string path;
+};
+
+RegularFile::RegularFile(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+RegularFile::RegularFile(RegularFile&&) noexcept = default;
+RegularFile& RegularFile::operator=(RegularFile&&) noexcept = default;
+RegularFile::~RegularFile() = default;
+
+std::expected<RegularFile, RegularFile::OpenError> RegularFile::open(const std::string& path) {
+  // FILE_FLAG_BACKUP_SEMANTICS lets a directory open too, so it is refused as "not regular" below
+  // instead of failing with an access error that would hide what it is.
+  OwnedHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS |
+                                          FILE_FLAG_SEQUENTIAL_SCAN,
+                                      nullptr));
+  if (!file.valid()) {
+    const bool missing = isMissing(GetLastError());
+    return std::unexpected(OpenError{missing, lastSystemError("open", path)});
+  }
+  if (!isPlainDiskFile(file.get())) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return std::unexpected(OpenError{true, lastSystemError("open", path)});
+  }
+  return RegularFile(std::make_unique<Handle>(Handle{std::move(file), path}));
+}
+
+Result<std::size_t> RegularFile::read(std::span<std::byte> buffer) {
+  return readSome(handle_->file.get(), buffer, handle_->path);
+}
+
+Result<std::string> RegularFile::readAll() { return readRest(handle_->file.get(), handle_->path); }
+
+Result<std::string> resolveRealPath(const std::string& path) {
+  // Opening follows every link on the way; the handle then names the final location.
+  OwnedHandle entry(CreateFileW(widen(path).c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!entry.valid()) return std::unexpected(lastSystemError("open", path));
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(entry.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return std::unexpected(lastSystemError("resolve", path));
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return withoutVerbatimPrefix(narrow(buffer));
+    }
+    buffer.resize(n);
+  }
+}
+
+Status createDirectories(const std::string& path) {
+  if (path.empty()) return {};
+  const std::wstring wide = widen(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
+    SetLastError(ERROR_DIRECTORY);
+    return std::unexpected(lastSystemError("mkdir", path));
+  }
+  const std::size_t end = path.find_last_not_of("\\/");
+  const std::size_t separator = end == std::string::npos ? std::string::npos : path.find_last_of("\\/", end);
+  if (separator != std::string::npos && separator != 0) {
+    const std::string parent = path.substr(0, separator);
+    // A drive root ("C:") exists or it does not; it cannot be created.
+    if (!(parent.size() == 2 && parent[1] == ':')) {
+      if (Status made = createDirectories(parent); !made) return made;
+    }
+  }
+  // New directories inherit the ACL of their parent, which under the user's profile is already
+  // owner-only; Windows has no mode bits to set.
+  if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    return std::unexpected(lastSystemError("mkdir", path));
+  }
+  return {};
+}
+
+Status writeOwnerOnlyFile(const std::string& path, std::string_view bytes) {
+  OwnedHandle file(CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return std::unexpected(lastSystemError("open", path));
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 0x40000000u));
+    DWORD written = 0;
+    if (!WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) {
+      return std::unexpected(lastSystemError("write", path));
+    }
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+Result<std::string> readWholeFile(const std::string& path) {
+  OwnedHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.valid()) return std::unexpected(lastSystemError("open", path));
+  return readRest(file.get(), path);
+}
+
+Status renameReplacing(const std::string& from, const std::string& to) {
+  if (!MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return std::unexpected(lastSystemError("rename", from + " " + to));
+  }
+  return {};
+}
+
+Status removeFile(const std::string& path) {
+  if (!DeleteFileW(widen(path).c_str())) return std::unexpected(lastSystemError("remove", path));
+  return {};
+}
+
+}  // namespace lumenstack
