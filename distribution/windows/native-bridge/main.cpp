@@ -21,7 +21,7 @@ enum class Command { version, selfTest, usage };
 // Only the first argument counts, and only as the whole option: no case folding, prefixes,
 // "=value" forms or single dashes.
 Command chooseCommand(std::span<char* const> commandLine) {
-  if (commandLine.size() < 2 || commandLine[1] == nullptr) return Command::usage;
+  if (commandLine.size() < 2) return Command::usage;
   const std::string_view first = commandLine[1];
   if (first == "--version") return Command::version;
   if (first == "--self-test") return Command::selfTest;
@@ -29,7 +29,7 @@ Command chooseCommand(std::span<char* const> commandLine) {
 }
 
 // A failed write changes nothing: the exit code depends on the command alone.
-void write(std::FILE* stream, std::string_view text) {
+void writeText(std::FILE* stream, std::string_view text) {
   static_cast<void>(std::fwrite(text.data(), 1, text.size(), stream));
 }
 
@@ -39,17 +39,17 @@ int main(int argc, char** argv) {
   namespace bridge = lumenstack::bridge;
   switch (chooseCommand({argv, static_cast<std::size_t>(argc)})) {
     case Command::version:
-      write(stdout, bridge::identityReport());
+      writeText(stdout, bridge::identityReport());
       return exitDone;
     case Command::selfTest: {
       const bool passed = bridge::runSelfTest();
-      write(stdout, bridge::selfTestVerdict(passed));
-      write(stdout, "\n");
+      writeText(stdout, bridge::selfTestVerdict(passed));
+      writeText(stdout, "\n");
       return passed ? exitDone : exitSelfTestFailed;
     }
     case Command::usage:
       break;
   }
-  write(stderr, usageLine);
+  writeText(stderr, usageLine);
   return exitUsage;
 }
