@@ -1,7 +1,8 @@
 // Child processes: started by absolute program path with an argument vector, a working directory, an
-// environment list (passed in its own order) and chosen standard streams. Windows: CreateProcessW with
-// the program as the application name, a command line quoted by the CommandLineToArgvW rules, a
-// Unicode environment block, and only the chosen handles inherited. POSIX: posix_spawn.
+// environment list (passed in its own order, neither sorted nor de-duplicated) and chosen standard
+// streams. Windows: CreateProcessW with the program as the application name, a command line quoted by
+// the CommandLineToArgvW rules, a Unicode environment block, and only the chosen handles inherited.
+// POSIX: fork and exec, with the child's signal mask and dispositions reset to the defaults.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +33,8 @@ struct ProcessOptions {
 class ChildProcess {
  public:
   // Starts the child. With a context, the child is killed when the context is cancelled, and a start
-  // under an already cancelled context fails with "context canceled".
+  // under an already cancelled context fails with "context canceled". A program that cannot be started
+  // gives "fork/exec <program>: <the system's reason>".
   [[nodiscard]] static Result<ChildProcess> start(const ProcessOptions& options, CancelContext* context = nullptr);
 
   ChildProcess(ChildProcess&&) noexcept;
@@ -40,10 +42,11 @@ class ChildProcess {
   ~ChildProcess();  // forgets the child (does not kill it); releases the context binding
 
   [[nodiscard]] std::int64_t id() const;
-  // Waits for the end. A non-zero exit gives "exit status N" (N in decimal). Safe to call from another
-  // thread while kill() is called.
+  // Waits for the end. A non-zero exit gives "exit status N" (N in decimal; unsigned on Windows); a
+  // POSIX child ended by a signal gives "signal: <name>", e.g. "signal: killed". Safe to call from
+  // another thread while kill() is called, and again after the end (same result).
   [[nodiscard]] Status wait();
-  // Forceful termination, no grace period. Killing a child that has ended is harmless.
+  // Forceful termination, no grace period. Killing a child that has ended is harmless and succeeds.
   Status kill();
 
  private:
@@ -53,20 +56,27 @@ class ChildProcess {
 };
 
 // Runs a program to its end with the launcher's environment and directory, an empty standard input and
-// standard output and error captured together into one buffer in the order written.
+// standard output and error captured together into one buffer in the order written (one pipe serves
+// both). With a context, the run is bound to it as ChildProcess::start binds a child.
 struct CapturedRun {
   std::string output;
-  Status exit;  // the start failure or "exit status N"
+  Status exit;  // the start failure, "exit status N", or success
 };
-[[nodiscard]] CapturedRun runCapturingOutput(const std::string& program, const std::vector<std::string>& arguments);
+[[nodiscard]] CapturedRun runCapturingOutput(const std::string& program, const std::vector<std::string>& arguments,
+                                             CancelContext* context = nullptr);
 
 // The launcher's own process id.
 [[nodiscard]] std::int64_t currentProcessId();
 
-// Windows command-line quoting for one argument, by the rules CommandLineToArgvW and the C runtime
-// use to split: `a b` => `"a b"`, `a"b` => `a\"b`, `a\` unchanged, `"a\"` for `a\` with a blank, "" => `""`.
+// Windows command-line quoting of one argument, so that CommandLineToArgvW and the C runtime split it
+// back unchanged: `a` => `a`; `a b` => `"a b"`; `a"b` => `a\"b` (quoted only when it also holds a
+// blank); `a\b` => `a\b`; `a b\` => `"a b\\"`; `` => `""`. Blanks are space, tab, LF and VT.
 [[nodiscard]] std::string quoteWindowsArgument(std::string_view argument);
-// The program path followed by each argument quoted, separated by single blanks.
+// The program path (quoted as a whole when it holds a blank or is empty: the first element is split
+// without backslash escapes, and a path holds no '"'), then each argument quoted, separated by blanks.
 [[nodiscard]] std::string windowsCommandLine(std::string_view program, const std::vector<std::string>& arguments);
+// The environment block of CreateProcessW before widening: every entry followed by NUL, then one more
+// NUL; an empty list is two NULs, since the block must still be terminated as a block.
+[[nodiscard]] std::string windowsEnvironmentBlock(const std::vector<std::string>& entries);
 
 }  // namespace lumenstack
