@@ -1,0 +1,25 @@
+// The preflight receipt: what was verified for one launch, left in the state root for the children
+// (whose environment names it) and for later inspection. The launcher never deletes it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "layout.h"
+#include "lumenstack/error.h"
+#include "manifest/verification.h"
+
+namespace lumenstack {
+
+inline constexpr std::string_view preflightReceiptSchema = "lumenstack.windows_launcher_preflight.v1";
+
+// "preflight-<nonce>.json" in the state root.
+[[nodiscard]] std::string preflightReceiptPath(const std::string& stateRoot, std::string_view nonce);
+// Compact JSON, members in ascending byte order of their keys, then one line feed.
+[[nodiscard]] std::string preflightReceiptText(const installLayout& layout, const verifiedInstall& install,
+                                               std::string_view nonce);
+// Writes "<path>.tmp" owner-only and renames it over `path`, so a reader never sees a partial receipt.
+// Errors unchanged; the ".tmp" file stays when the write or the rename fails.
+[[nodiscard]] Status writePreflightReceipt(const std::string& path, std::string_view bytes);
+
+}  // namespace lumenstack

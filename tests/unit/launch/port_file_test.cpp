@@ -1,0 +1,89 @@
+#include "launch/port_file.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "lumenstack/filesystem.h"
+#include "scratch_directory.h"
+
+namespace lumenstack {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(PublishedEndpoint, TrimmedContentMustBeginWithTheLoopbackPrefix) {
+  const struct {
+    std::string content;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"tcp://127.0.0.1:50123", "tcp://127.0.0.1:50123"},
+      {"  \ttcp://127.0.0.1:50123\r\n", "tcp://127.0.0.1:50123"},
+      {"tcp://127.0.0.1:", "tcp://127.0.0.1:"},
+      {"tcp://127.0.0.1:x y", "tcp://127.0.0.1:x y"},               // what follows is not examined
+      {"\xC2\xA0tcp://127.0.0.1:1\xE3\x80\x80", "tcp://127.0.0.1:1"},  // Unicode spaces trimmed too
+      {"\v\ftcp://127.0.0.1:2\n\n", "tcp://127.0.0.1:2"},
+      {"tcp://localhost:50123", std::nullopt},
+      {"TCP://127.0.0.1:50123", std::nullopt},
+      {"tcp://127.0.0.1", std::nullopt},
+      {"x tcp://127.0.0.1:1", std::nullopt},
+      {"", std::nullopt},
+      {" \r\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(publishedEndpoint(c.content), c.want) << "content: \"" << c.content << "\"";
+  }
+}
+
+TEST(HasPublishedEndpoint, LooksForTheVariableAndSchemeAnywhereInAnEntry) {
+  const struct {
+    EnvironmentList list;
+    bool want;
+  } cases[] = {
+      {{}, false},
+      {{"A=1", "LUMENSTACK_NATIVE_HOST_SERVICE_TCP=tcp://127.0.0.1:5"}, true},
+      {{"LUMENSTACK_NATIVE_HOST_SERVICE_TCP="}, false},
+      {{"lumenstack_native_host_service_tcp=tcp://127.0.0.1:5"}, false},
+      {{"X=LUMENSTACK_NATIVE_HOST_SERVICE_TCP=tcp://"}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hasPublishedEndpoint(c.list), c.want) << (c.list.empty() ? "<empty>" : c.list.back());
+  }
+}
+
+TEST(WaitForPublishedEndpoint, WaitsUntilAnAcceptableContentAppears) {
+  const testing::ScratchDirectory scratch;
+  const std::string portFile = servicePortFilePath(scratch.path(), "n");
+  EXPECT_EQ(std::filesystem::path(portFile).filename().string(), "service-n.port");
+  std::thread sidecar([&] {
+    std::this_thread::sleep_for(150ms);
+    (void)writeOwnerOnlyFile(portFile, "tcp://localhost:1");  // not yet acceptable
+    std::this_thread::sleep_for(150ms);
+    (void)writeOwnerOnlyFile(portFile, " tcp://127.0.0.1:4711\r\n");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const std::optional<std::string> got = waitForPublishedEndpoint(portFile, 10s, 20ms);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  sidecar.join();
+  EXPECT_EQ(got, "tcp://127.0.0.1:4711");
+  EXPECT_GE(waited, 250ms);
+  EXPECT_LT(waited, 5s);
+}
+
+TEST(WaitForPublishedEndpoint, GivesUpAtTheLimit) {
+  const testing::ScratchDirectory scratch;
+  const std::string wrong = scratch.file("wrong.port");
+  ASSERT_TRUE(writeOwnerOnlyFile(wrong, "tcp://LOCALHOST:1"));
+  for (const std::string& portFile : {scratch.file("missing.port"), wrong}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(waitForPublishedEndpoint(portFile, 300ms, 50ms), std::nullopt) << portFile;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 300ms) << portFile;
+    EXPECT_LT(waited, 3s) << portFile;
+  }
+}
+
+}  // namespace
+}  // namespace lumenstack
