@@ -13,6 +13,13 @@ if(LUMENSTACK_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(LUMENSTACK_FUZZ)
+  # Every library is instrumented for coverage-guided fuzzing; the libFuzzer driver is linked only into
+  # the fuzz targets (lumenstack_fuzz_target in tests/fuzz).
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(WIN32)
   # Windows 10 APIs (PROC_THREAD_ATTRIBUTE_HANDLE_LIST, AddDllDirectory) and Unicode Win32 calls.
   add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
