@@ -16,8 +16,15 @@ struct verifiedInstall {
   std::string packageManifestSHA256;
 };
 
+// From the package manifest outward: its exact digest, its seal, its identity, then the icon, the source
+// manifest and the compiled-host manifest it names, each inside the install root with its declared
+// digest, and last the installed executables (verifyNativeManifest). The first failure is the result.
 [[nodiscard]] Result<verifiedInstall> verifyInstallation(const std::string& expectedPackageManifestSHA256,
                                                          const std::string& expectedSourceSHA,
                                                          const installLayout& layout);
+
+// "source manifest is not bound to this exact release" unless it names the same schema as the package
+// manifest's reference, passed, and binds the package manifest's exact source revision and tree.
+[[nodiscard]] Status verifySourceManifest(const sourceManifest& source, const packageManifest& package);
 
 }  // namespace lumenstack

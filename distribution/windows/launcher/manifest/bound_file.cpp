@@ -1,0 +1,112 @@
+#include "manifest/bound_file.h"
+
+#include <vector>
+
+#include "lumenstack/filesystem.h"
+#include "lumenstack/path.h"
+#include "lumenstack/sha256.h"
+#include "lumenstack/text.h"
+
+namespace lumenstack {
+namespace {
+
+// Installed executables are large; they pass through one reused block of this size.
+constexpr std::size_t hashBlockSize = 1 << 20;
+
+bool isUnsafeSegment(std::string_view segment) {
+  return segment.empty() || segment == "." || segment == ".." || segment.find(':') != std::string_view::npos;
+}
+
+// Beneath or equal: the relative path from root to dir exists and does not climb out. A name that merely
+// begins with ".." ("..cache") is inside.
+bool isWithin(const std::string& root, const std::string& dir) {
+  const std::optional<std::string> relative = hostpath::rel(root, dir);
+  if (!relative) return false;
+  if (*relative == "..") return false;
+  return !(relative->size() > 2 && relative->starts_with("..") && hostpath::isSeparator((*relative)[2]));
+}
+
+// Opens a file that must be a plain regular file, naming it as the caller's message wants when it is
+// not; any other failure is the OS error, unchanged.
+Result<RegularFile> openRegular(const std::string& path, std::string_view notRegularMessage) {
+  auto file = RegularFile::open(path);
+  if (file) return std::move(*file);
+  if (file.error().notRegular) return fail(std::string(notRegularMessage));
+  return std::unexpected(std::move(file.error().error));
+}
+
+Result<FileContent> readWithDigest(RegularFile& file) {
+  Result<std::string> bytes = file.readAll();
+  if (!bytes) return std::unexpected(bytes.error());
+  std::string digest = sha256Text(*bytes);
+  return FileContent{std::move(*bytes), std::move(digest)};
+}
+
+}  // namespace
+
+Status checkManifestRelativePath(std::string_view relativePath) {
+  const auto unsafe = [&] { return fail("manifest path is unsafe: " + quoted(relativePath)); };
+  if (relativePath.empty() || relativePath.find('\\') != std::string_view::npos) return unsafe();
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = relativePath.find('/', start);
+    if (isUnsafeSegment(relativePath.substr(start, slash - start))) return unsafe();
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  const std::string native = hostpath::fromSlash(relativePath);
+  const bool doubleSeparator = native.size() >= 2 && hostpath::isSeparator(native[0]) && hostpath::isSeparator(native[1]);
+  if (hostpath::isAbs(native) || !hostpath::volumeName(native).empty() || doubleSeparator ||
+      hostpath::clean(native) != native) {
+    return unsafe();
+  }
+  return {};
+}
+
+Result<FileContent> readBoundFile(const std::string& root, std::string_view relativePath) {
+  if (Status form = checkManifestRelativePath(relativePath); !form) return std::unexpected(form.error());
+  const std::string candidate = hostpath::join({root, hostpath::fromSlash(relativePath)});
+  const Result<std::string> realRoot = resolveRealPath(root);
+  if (!realRoot) return wrap("resolve install root", realRoot.error());
+  const Result<std::string> realDir = resolveRealPath(hostpath::dir(candidate));
+  if (!realDir) return wrap("resolve manifest parent", realDir.error());
+  if (!isWithin(*realRoot, *realDir)) return fail("manifest path leaves the install root");
+  Result<RegularFile> file =
+      openRegular(candidate, "required package file is missing or not regular: " + std::string(relativePath));
+  if (!file) return std::unexpected(file.error());
+  return readWithDigest(*file);
+}
+
+Result<FileContent> readJSONFileInto(const std::string& path, const json::RecordTable& table, void* target) {
+  Result<RegularFile> file = openRegular(path, "required manifest is missing or not regular: " + path);
+  if (!file) return std::unexpected(file.error());
+  Result<FileContent> content = readWithDigest(*file);
+  if (!content) return content;
+  const std::string_view bytes = content->bytes;
+  const Result<std::size_t> end = json::decodeRecord(bytes, table, target, json::UndeclaredKeys::reject);
+  if (!end) return wrap("decode " + hostpath::base(path), end.error());
+  if (!json::isWhitespaceOnly(bytes.substr(*end))) return fail("manifest contains trailing data: " + path);
+  return content;
+}
+
+Status decodeExactJSONInto(std::string_view content, const json::RecordTable& table, void* target) {
+  const Result<std::size_t> end = json::decodeRecord(content, table, target, json::UndeclaredKeys::skip);
+  if (!end) return std::unexpected(end.error());
+  if (!json::isWhitespaceOnly(content.substr(*end))) return fail("trailing JSON data");
+  return {};
+}
+
+Result<std::string> hashRegularFile(const std::string& path) {
+  Result<RegularFile> file = openRegular(path, "required package file is missing or not regular: " + path);
+  if (!file) return std::unexpected(file.error());
+  std::vector<std::byte> block(hashBlockSize);
+  Sha256 hash;
+  for (;;) {
+    const Result<std::size_t> n = file->read(block);
+    if (!n) return std::unexpected(n.error());
+    if (*n == 0) break;
+    hash.update(std::span<const std::byte>(block.data(), *n));
+  }
+  return digestText(hash.finish());
+}
+
+}  // namespace lumenstack
