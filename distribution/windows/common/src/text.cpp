@@ -7,7 +7,8 @@ namespace {
 
 constexpr char hexDigits[] = "0123456789abcdef";
 
-// Decodes one UTF-8 sequence at the start of `text`; returns its length, 0 when invalid.
+}  // namespace
+
 std::size_t decodeUtf8(std::string_view text, char32_t& rune) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char b0 = byte(0);
@@ -33,6 +34,8 @@ std::size_t decodeUtf8(std::string_view text, char32_t& rune) {
   if (rune < min || rune > 0x10FFFF || (rune >= 0xD800 && rune <= 0xDFFF)) return 0;
   return length;
 }
+
+namespace {
 
 // Characters shown as escapes even though they are valid: controls, format and separator characters
 // that would make a message misleading on a terminal.
