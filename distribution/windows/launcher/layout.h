@@ -1,7 +1,9 @@
 // The installed package's paths, derived from the launcher's own location alone.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lumenstack/error.h"
@@ -25,6 +27,16 @@ struct installLayout {
 
 // Test mode: LUMENSTACK_LAUNCH_TEST_MODE is exactly "1".
 [[nodiscard]] bool isTestMode();
+
+// The lexical path rules that discovery derives with: the host's own, or winpath's on any host in tests.
+struct LayoutPathRules {
+  std::string (*dir)(std::string_view path);
+  std::string (*join)(std::initializer_list<std::string_view> parts);
+};
+
+// Every field derived from the launcher's path and the editor target, before any test override.
+[[nodiscard]] installLayout deriveLayout(const std::string& launcherPath, const std::string& editorTarget,
+                                         const LayoutPathRules& rules);
 
 [[nodiscard]] Result<installLayout> discoverLayout(const std::string& launcherPath, const std::string& editorTargetOption,
                                                    const std::vector<std::string>& files);

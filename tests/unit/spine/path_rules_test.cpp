@@ -1,0 +1,262 @@
+// Both flavours run on every host: the Windows rules are checked on Linux and under Wine alike.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lumenstack/path.h"
+
+namespace lumenstack {
+namespace {
+
+struct TextCase {
+  const char* input;
+  const char* want;
+};
+
+// join takes a brace list; the tables hold vectors.
+std::string joinParts(const std::vector<std::string_view>& p) {
+  switch (p.size()) {
+    case 2: return winpath::join({p[0], p[1]});
+    case 3: return winpath::join({p[0], p[1], p[2]});
+    case 4: return winpath::join({p[0], p[1], p[2], p[3]});
+    default: return "(unsupported part count)";
+  }
+}
+
+std::string show(const std::optional<std::string>& value) { return value ? "\"" + *value + "\"" : "(none)"; }
+
+TEST(WinPath, Clean) {
+  const TextCase cases[] = {
+      {"", "."},
+      {"abc", "abc"},
+      {"a/b\\c", R"(a\b\c)"},
+      {"abc//def\\\\ghi", R"(abc\def\ghi)"},
+      {"abc/./def/", R"(abc\def)"},
+      {"..", ".."},
+      {"../../abc", R"(..\..\abc)"},
+      {"abc/../../././../def", R"(..\..\def)"},
+      {"/", "\\"},
+      {"\\", "\\"},
+      {"/..", "\\"},
+      {R"(\a\..\..\b)", R"(\b)"},
+      {"c:", "c:."},
+      {R"(c:\)", R"(c:\)"},
+      {R"(C:\..)", R"(C:\)"},
+      {"C:/a//b/./c/..", R"(C:\a\b)"},
+      {R"(c:\abc\def\..\..)", R"(c:\)"},
+      {R"(c:abc\..\..\.\.\..\def)", R"(c:..\..\def)"},
+      {R"(c:\b:\..\..\..\d)", R"(c:\d)"},
+      {R"(\\host\share)", R"(\\host\share)"},
+      {R"(\\host\share\foo\..\..\..\bar)", R"(\\host\share\bar)"},
+      {"//host/share/foo/../baz", R"(\\host\share\baz)"},
+      {R"(\\i\..\c$)", R"(\\i\..\c$)"},
+      {"//abc//", R"(\\abc\\)"},
+      {R"(\\?\C:\)", R"(\\?\C:\)"},
+      {R"(\\.\C:\a\..\..\bar)", R"(\\.\C:\bar)"},
+      // A rewritten relative path must not turn into a drive or a device path.
+      {"a/../c:", R"(.\c:)"},
+      {"a/../../c:", R"(..\c:)"},
+      {"foo:bar", "foo:bar"},
+      {"/a/../?\?/a", R"(\.\??\a)"},
+      {"Verst\xC3\xA4rker/./Entw\xC3\xBCrfe", "Verst\xC3\xA4rker\\Entw\xC3\xBC" "rfe"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(winpath::clean(c.input), c.want) << "clean(" << c.input << ")";
+  }
+}
+
+TEST(WinPath, VolumeNameAndIsAbs) {
+  const struct {
+    const char* input;
+    const char* volume;
+    bool absolute;
+  } cases[] = {
+      {R"(C:\a\b)", "C:", true},
+      {"c:/a/b", "c:", true},
+      {"C:", "C:", false},
+      {"C:a\\b", "C:", false},
+      {"c::", "c:", false},
+      {"", "", false},
+      {"a\\b", "", false},
+      {"\\", "", false},
+      {"\\Windows", "", false},
+      {R"(\\host\share)", R"(\\host\share)", true},
+      {R"(\\host\share\x)", R"(\\host\share)", true},
+      {"//host/share//foo", "//host/share", true},
+      {R"(\\host)", R"(\\host)", true},
+      {R"(\\host\)", R"(\\host\)", true},
+      {R"(\\\host\share)", R"(\\\host)", true},
+      {R"(\\.\C:\a)", R"(\\.\C:)", true},
+      {R"(\\?\C:\a)", R"(\\?\C:)", true},
+      {R"(\??\x\y)", R"(\??\x)", true},
+      {R"(\\.\UNC\host\share\a)", R"(\\.\UNC\host\share)", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(winpath::volumeName(c.input), c.volume) << "volumeName(" << c.input << ")";
+    EXPECT_EQ(winpath::isAbs(c.input), c.absolute) << "isAbs(" << c.input << ")";
+  }
+}
+
+TEST(WinPath, DirAndBase) {
+  const struct {
+    const char* input;
+    const char* dir;
+    const char* base;
+  } cases[] = {
+      {R"(C:\a\b.exe)", R"(C:\a)", "b.exe"},
+      {R"(E:\x.exe)", R"(E:\)", "x.exe"},
+      {R"(E:\)", R"(E:\)", "\\"},
+      {"E:", "E:.", "\\"},
+      {"E:x.exe", "E:.", "x.exe"},
+      {R"(c:a\b\c)", R"(c:a\b)", "c"},
+      {"C:/Program Files//Tool/bin/../bin/l.exe", R"(C:\Program Files\Tool\bin)", "l.exe"},
+      {R"(D:\a\b\)", R"(D:\a\b)", "b"},
+      {R"(\\host\share)", R"(\\host\share)", "\\"},
+      {R"(\\host\share\)", R"(\\host\share\)", "\\"},
+      {R"(\\host\share\a)", R"(\\host\share\)", "a"},
+      {R"(\\host\share\a\b)", R"(\\host\share\a)", "b"},
+      {"a/b", "a", "b"},
+      {"b", ".", "b"},
+      {"", ".", "."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(winpath::dir(c.input), c.dir) << "dir(" << c.input << ")";
+    EXPECT_EQ(winpath::base(c.input), c.base) << "base(" << c.input << ")";
+  }
+}
+
+TEST(WinPath, Join) {
+  const struct {
+    std::vector<std::string_view> parts;
+    const char* want;
+  } cases[] = {
+      {{"directory", "file"}, R"(directory\file)"},
+      {{R"(C:\Windows\)", "System32"}, R"(C:\Windows\System32)"},
+      {{R"(C:\Windows\)", ""}, R"(C:\Windows)"},
+      {{R"(C:\)", "lib"}, R"(C:\lib)"},
+      {{"C:", "a"}, "C:a"},
+      {{"C:", "", "b"}, "C:b"},
+      {{"C:", ""}, "C:."},
+      {{"C:", R"(\a)"}, R"(C:\a)"},
+      {{"C:a", "b", "d"}, R"(C:a\b\d)"},
+      {{"", "", "a"}, "a"},
+      {{"", ""}, ""},
+      {{R"(\\host\share)", "foo"}, R"(\\host\share\foo)"},
+      {{"//host/share", "foo/bar"}, R"(\\host\share\foo\bar)"},
+      {{"\\", "a", "b"}, R"(\a\b)"},
+      {{"\\", R"(\\a\b)", "c"}, R"(\a\b\c)"},
+      {{R"(\\)", "a", "b"}, R"(\\a\b)"},
+      {{R"(a:\b\c)", R"(x\..\y:\..\..\z)"}, R"(a:\b\z)"},
+      {{"\\", R"(??\a)"}, R"(\.\??\a)"},
+      {{R"(D:\Apps\Tool)", "share", "lumenstack-kicad", "M.json"}, R"(D:\Apps\Tool\share\lumenstack-kicad\M.json)"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto part : c.parts) shown.append("\"").append(part).append("\" ");
+    const std::string got = joinParts(c.parts);
+    EXPECT_EQ(got, c.want) << "join(" << shown << ")";
+  }
+}
+
+TEST(WinPath, Rel) {
+  const struct {
+    const char* base;
+    const char* target;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"a/b", "a/b", "."},
+      {"a/b/.", "a/b", "."},
+      {"./a/b", "a/b", "."},
+      {"ab/cd", "ab/cde", R"(..\cde)"},
+      {"a/b", "a/b/c/d", R"(c\d)"},
+      {"a/b", "a/b/../c", R"(..\c)"},
+      {"a/b/c", "a/c/d", R"(..\..\c\d)"},
+      {"a/b/c/d/", "a/b", R"(..\..)"},
+      {".", "a/b", R"(a\b)"},
+      {".", "..", ".."},
+      {"/../../a/b", "/a/b/c/d", R"(c\d)"},
+      {R"(C:\Projects)", R"(c:\projects\src)", "src"},
+      {R"(C:\Projects)", R"(c:\projects)", "."},
+      {R"(C:\Projects\a\..)", R"(c:\PROJECTS)", "."},
+      {R"(C:\Pkg\Share)", R"(c:\pkg\bin\x.exe)", R"(..\bin\x.exe)"},
+      {"C:a\\b\\c", "C:a/b/d", R"(..\d)"},
+      {R"(\\host\share)", R"(\\host\share\file.txt)", "file.txt"},
+      {R"(\\HOST\Share\a)", R"(\\host\share\a\b)", "b"},
+      // No relative path exists.
+      {R"(C:\)", R"(D:\)", std::nullopt},
+      {"C:", "D:", std::nullopt},
+      {R"(C:\a)", R"(\\host\share\a)", std::nullopt},
+      {R"(C:\a)", "a", std::nullopt},
+      {"a", R"(\a)", std::nullopt},
+      {"..", ".", std::nullopt},
+      {"../..", "..", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> got = winpath::rel(c.base, c.target);
+    EXPECT_EQ(got, c.want) << "rel(" << c.base << ", " << c.target << "): got " << show(got) << " want "
+                           << show(c.want);
+  }
+}
+
+TEST(WinPath, FromSlashAndSeparators) {
+  EXPECT_EQ(winpath::fromSlash("C:/a\\b/"), R"(C:\a\b\)");
+  EXPECT_TRUE(winpath::isSeparator('/'));
+  EXPECT_TRUE(winpath::isSeparator('\\'));
+  EXPECT_FALSE(winpath::isSeparator(':'));
+}
+
+TEST(PosixPath, CleanDirBase) {
+  const struct {
+    const char* input;
+    const char* clean;
+    const char* dir;
+    const char* base;
+  } cases[] = {
+      {"", ".", ".", "."},
+      {"/", "/", "/", "/"},
+      {"/lumenstack-kicad.exe", "/lumenstack-kicad.exe", "/", "lumenstack-kicad.exe"},
+      {"/opt//tool/./bin/../bin/l.exe", "/opt/tool/bin/l.exe", "/opt/tool/bin", "l.exe"},
+      {"a\\b/c", "a\\b/c", "a\\b", "c"},
+      {"../../x/", "../../x", "../../x", "x"},
+      {"/../a", "/a", "/", "a"},
+      {"C:/x", "C:/x", "C:", "x"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(posixpath::clean(c.input), c.clean) << "clean(" << c.input << ")";
+    EXPECT_EQ(posixpath::dir(c.input), c.dir) << "dir(" << c.input << ")";
+    EXPECT_EQ(posixpath::base(c.input), c.base) << "base(" << c.input << ")";
+  }
+}
+
+TEST(PosixPath, JoinRelAndAbs) {
+  EXPECT_EQ(posixpath::join({"/opt/tool", "share", "lumenstack-kicad"}), "/opt/tool/share/lumenstack-kicad");
+  EXPECT_EQ(posixpath::join({"", "", "a", "", "b"}), "a/b");
+  EXPECT_EQ(posixpath::join({"/", "//x"}), "/x");
+  EXPECT_EQ(posixpath::join({"", ""}), "");
+  EXPECT_TRUE(posixpath::isAbs("/a"));
+  EXPECT_FALSE(posixpath::isAbs("C:\\a"));
+  EXPECT_EQ(posixpath::volumeName("//host/share"), "");
+  EXPECT_EQ(posixpath::fromSlash("a/b"), "a/b");
+
+  const struct {
+    const char* base;
+    const char* target;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"/Opt/Tool", "/opt/tool/share/x", "share/x"},
+      {"/a/b/c", "/a/x", "../../x"},
+      {"/a", "/a", "."},
+      {"/a", "a", std::nullopt},
+      {"..", "a", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> got = posixpath::rel(c.base, c.target);
+    EXPECT_EQ(got, c.want) << "rel(" << c.base << ", " << c.target << "): got " << show(got) << " want "
+                           << show(c.want);
+  }
+}
+
+}  // namespace
+}  // namespace lumenstack
