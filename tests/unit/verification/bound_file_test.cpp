@@ -254,7 +254,7 @@ TEST(HashRegularFileTest, StreamsTheWholeFileAndRefusesNonRegularEntries) {
   EXPECT_EQ(hashRegularFile(emptyPath).value_or("<error>"), emptyDigest);
 
   const std::string missing = hostpath::join({directory.path(), "absent.exe"});
-  for (const std::string& path : {missing, directory.path()}) {
+  for (const std::string& path : {missing, directory.path(), std::string(LUMENSTACK_TEST_NULL_DEVICE)}) {
     const Result<std::string> got = hashRegularFile(path);
     EXPECT_EQ(got ? "<success>" : got.error().message(), "required package file is missing or not regular: " + path);
   }

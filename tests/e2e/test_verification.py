@@ -1,0 +1,105 @@
+"""Installation verification end to end: packages made by the package builder, copied to a scratch
+directory, verified by the launcher that the build bound to them."""
+import hashlib
+import json
+import shutil
+
+import pytest
+
+RECOVERY = b"Recovery: install the exact signed Lumenstack KiCad 10.0.5 package and relaunch.\n"
+QUIET_ENV = {"LUMENSTACK_KICAD_EDITOR_TARGET": None, "LUMENSTACK_LAUNCH_TEST_MODE": None}
+SHARE = "share/lumenstack-kicad/"
+PACKAGE_MANIFEST = SHARE + "LUMENSTACK-WINDOWS-PACKAGE-MANIFEST.json"
+
+
+@pytest.fixture
+def package(target, tmp_path):
+    """A private copy of the "release" package, so a test may change any of its files."""
+    built = target.build_dir / "packages" / "release"
+    assert (built / "bin" / "lumenstack-kicad.exe").is_file(), f"package not built: {built}"
+    root = tmp_path / "Lumenstack KiCad"
+    shutil.copytree(built, root)
+    return root
+
+
+def diagnostics(target, root, *args):
+    return target.run(root / "bin" / "lumenstack-kicad.exe", ["--diagnostics", *args], env=QUIET_ENV)
+
+
+def startup_error(text):
+    return b"Lumenstack startup error: " + text.encode() + b"\n" + RECOVERY
+
+
+def change_one_byte(path, at=-1):
+    data = bytearray(path.read_bytes())
+    data[at] ^= 0x01
+    path.write_bytes(bytes(data))
+
+
+def test_release_package_verifies_and_reports_its_own_values(target, package):
+    manifest_bytes = (package / PACKAGE_MANIFEST).read_bytes()
+    manifest = json.loads(manifest_bytes)
+    host = json.loads((package / SHARE / "LUMENSTACK-NATIVE-PACKAGE-MANIFEST.json").read_bytes())
+    # The builder sealed texts that need every escape of the seal; passing verification below shows the
+    # launcher computes the same seal.
+    for needed in ['"', "\\", "\x00", "\n", "<", ">", "&", "\u2028", "\u2029", "\u00e9"]:
+        assert needed in manifest["source_manifest"]["schema_version"] + \
+            manifest["compiled_host_manifest"]["schema_version"], repr(needed)
+
+    result = diagnostics(target, package)
+
+    want = ("{\n"
+            '  "schema_version": "lumenstack.windows_launcher_diagnostic.v1",\n'
+            '  "status": "pass",\n'
+            '  "version": "0.1.5",\n'
+            f'  "source_sha": "{manifest["source_sha"]}",\n'
+            f'  "source_tree_sha": "{manifest["source_tree_sha"]}",\n'
+            '  "editor_target": "pcbnew",\n'
+            f'  "package_manifest_sha256": "{hashlib.sha256(manifest_bytes).hexdigest()}",\n'
+            f'  "compiled_host_payload_sha256": "{host["host_bridge"]["payload_sha256"]}"\n'
+            "}\n").encode()
+    assert (result.returncode, result.stderr, result.stdout) == (0, b"", want)
+
+
+def payload_digit(path):
+    """Offset of the seal's first hex digit: changing it keeps the file valid JSON."""
+    data = path.read_bytes()
+    colon = data.index(b":", data.index(b'"payload_sha256"'))
+    return data.index(b'"', colon) + 1
+
+
+TAMPERED = [
+    # (file, extra arguments, error)
+    (PACKAGE_MANIFEST, [], "package manifest does not match the launcher-compiled digest"),
+    (SHARE + "lumenstack-kicad.ico", [], "Windows application icon digest mismatch"),
+    (SHARE + "LUMENSTACK-SOURCE-MANIFEST.json", [], "source manifest digest mismatch"),
+    (SHARE + "LUMENSTACK-NATIVE-PACKAGE-MANIFEST.json", [], "compiled-host manifest digest mismatch"),
+    ("bin/lumenstack-kicad-native-bridge.exe", [],
+     "package-owned runtime digest mismatch: lumenstack-kicad-native-bridge.exe"),
+    ("bin/pcbnew.exe", [], "package-owned runtime digest mismatch: pcbnew.exe"),
+    ("bin/eeschema.exe", ["--editor-target", "eeschema"], "package-owned runtime digest mismatch: eeschema.exe"),
+    ("bin/kicad-cli.exe", [], "package-owned runtime digest mismatch: kicad-cli.exe"),
+    (SHARE + "kicad-host-source/0001-lumenstack-native-aui-host.patch", [],
+     "compiled-host source patch digest mismatch"),
+]
+
+
+@pytest.mark.parametrize("relative,args,error", TAMPERED, ids=[t[0].split("/")[-1] + "".join(t[1]) for t in TAMPERED])
+def test_one_changed_byte_names_the_file(target, package, relative, args, error):
+    path = package / relative
+    change_one_byte(path, payload_digit(path) if relative == PACKAGE_MANIFEST else -1)
+
+    result = diagnostics(target, package, *args)
+
+    assert (result.returncode, result.stdout, result.stderr) == (78, b"", startup_error(error))
+
+
+def test_missing_executable_is_named_by_its_full_path(target, package):
+    (package / "bin" / "kicad-cli.exe").unlink()
+
+    result = diagnostics(target, package)
+
+    missing = target.path(package / "bin") + ("\\" if target.windows else "/") + "kicad-cli.exe"
+    assert (result.returncode, result.stdout, result.stderr) == \
+        (78, b"", startup_error("required package file is missing or not regular: " + missing))
+
