@@ -4,6 +4,7 @@ Options: --target native|windows and --build-dir <the CMake build directory of t
 """
 import os
 import pathlib
+import re
 import subprocess
 
 import pytest
@@ -66,6 +67,13 @@ class Target:
             else:
                 full_env[name] = value
         return subprocess.Popen(self.command(program, args), env=full_env, cwd=cwd, **kwargs)
+
+    def cache_value(self, name):
+        """A variable of the build's CMake cache, such as the payload digest the programs were built with."""
+        cache = (self.build_dir / "CMakeCache.txt").read_text()
+        match = re.search(r"^" + re.escape(name) + r":[A-Z]+=(.*)$", cache, re.MULTILINE)
+        assert match, f"{name} missing from the CMake cache"
+        return match.group(1)
 
     @property
     def newline(self):

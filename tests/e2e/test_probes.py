@@ -1,7 +1,6 @@
 """The compiled-host probes as a user meets them: the package whose bridge is the fake bridge, steered
 through the environment that the launcher passes on to its probes."""
 import json
-import re
 
 import pytest
 
@@ -21,10 +20,7 @@ def launcher(target):
 
 @pytest.fixture(scope="module")
 def payload_digest(target):
-    cache = (target.build_dir / "CMakeCache.txt").read_text()
-    match = re.search(r"^LUMENSTACK_HOST_PAYLOAD_SHA256:STRING=(.*)$", cache, re.MULTILINE)
-    assert match, "LUMENSTACK_HOST_PAYLOAD_SHA256 missing from the CMake cache"
-    return match.group(1)
+    return target.cache_value("LUMENSTACK_HOST_PAYLOAD_SHA256")
 
 
 def run(target, launcher, args, steering):

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "hex_text.h"
 #include "host_support.h"
 #include "lumenstack/filesystem.h"
 #include "lumenstack/process.h"
@@ -14,6 +15,7 @@ namespace lumenstack {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::hexOf;
 using testing::hostPath;
 using testing::onWindows;
 
@@ -29,17 +31,6 @@ std::string inScratch(const std::string& name) {
 }
 
 std::string readFile(const std::string& path) { return readWholeFile(path).value_or(std::string("<unreadable>")); }
-
-std::string hex(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 15]);
-  }
-  return out;
-}
 
 std::vector<std::string> linesOf(std::string_view text) {
   std::vector<std::string> lines;
@@ -92,9 +83,9 @@ TEST(ChildProcess, ArgumentsRoundTripThroughTheChildsSplitting) {
   ASSERT_EQ(gotArgv.size(), arguments.size()) << run.output;
   ASSERT_EQ(gotShell.size(), onWindows ? arguments.size() : 0) << run.output;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    EXPECT_EQ(gotArgv[i], "argv " + hex(arguments[i])) << "C runtime, argument " << i << ": [" << arguments[i] << "]";
+    EXPECT_EQ(gotArgv[i], "argv " + hexOf(arguments[i])) << "C runtime, argument " << i << ": [" << arguments[i] << "]";
     if (onWindows) {
-      EXPECT_EQ(gotShell[i], "shell " + hex(arguments[i])) << "CommandLineToArgvW, argument " << i << ": ["
+      EXPECT_EQ(gotShell[i], "shell " + hexOf(arguments[i])) << "CommandLineToArgvW, argument " << i << ": ["
                                                           << arguments[i] << "]";
     }
   }
@@ -103,8 +94,8 @@ TEST(ChildProcess, ArgumentsRoundTripThroughTheChildsSplitting) {
 // Wine appends variables of its own (WINE..., SystemDrive, SystemRoot) to every child's block; Windows
 // and POSIX add nothing.
 bool addedByWine(const std::string& hexEntry) {
-  return onWindows && (hexEntry.starts_with(hex("WINE")) || hexEntry.starts_with(hex("SystemDrive=")) ||
-                       hexEntry.starts_with(hex("SystemRoot=")));
+  return onWindows && (hexEntry.starts_with(hexOf("WINE")) || hexEntry.starts_with(hexOf("SystemDrive=")) ||
+                       hexEntry.starts_with(hexOf("SystemRoot=")));
 }
 
 TEST(ChildProcess, EnvironmentListArrivesInItsOwnOrderUnchanged) {
@@ -126,7 +117,7 @@ TEST(ChildProcess, EnvironmentListArrivesInItsOwnOrderUnchanged) {
     std::vector<std::string> got = linesOf(*report);
     while (!got.empty() && addedByWine(got.back())) got.pop_back();
     std::vector<std::string> want;
-    for (const std::string& entry : c.entries) want.push_back(hex(entry));
+    for (const std::string& entry : c.entries) want.push_back(hexOf(entry));
     EXPECT_EQ(got, want) << c.name;
   }
 }

@@ -4,16 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "host_support.h"
 #include "process_settings.h"
 
 namespace lumenstack {
 namespace {
 
-std::string hostPath(std::string_view unixPath) {
-  std::string path = "Z:";
-  for (char c : unixPath) path.push_back(c == '/' ? '\\' : c);
-  return path;
-}
+using testing::hostPath;
 
 TEST(WindowsErrorText, IsTheSystemsMessageWithItsFullStopOrTheNumber) {
   const std::string accessDenied = windowsErrorText(ERROR_ACCESS_DENIED);

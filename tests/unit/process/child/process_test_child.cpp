@@ -20,23 +20,13 @@
 #include <string_view>
 #include <thread>
 
+#include "hex_text.h"
 #include "lumenstack/console.h"
 #include "lumenstack/environment.h"
 #include "lumenstack/process.h"
 
 namespace lumenstack::testing {
 namespace {
-
-std::string hex(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 15]);
-  }
-  return out;
-}
 
 unsigned long long number(const std::vector<std::string>& arguments, std::size_t at) {
   unsigned long long value = 0;
@@ -67,11 +57,11 @@ int childMain(std::vector<std::string> arguments) {
   const std::string mode = arguments.empty() ? std::string() : arguments[0];
   std::string out;
   if (mode == "args") {
-    for (std::size_t i = 1; i < arguments.size(); ++i) out += "argv " + hex(arguments[i]) + "\n";
+    for (std::size_t i = 1; i < arguments.size(); ++i) out += "argv " + hexOf(arguments[i]) + "\n";
     const std::vector<std::string> shell = shellSplitArguments();
-    for (std::size_t i = 1; i < shell.size(); ++i) out += "shell " + hex(shell[i]) + "\n";
+    for (std::size_t i = 1; i < shell.size(); ++i) out += "shell " + hexOf(shell[i]) + "\n";
   } else if (mode == "env") {
-    for (const std::string& entry : environmentEntries()) out += hex(entry) + "\n";
+    for (const std::string& entry : environmentEntries()) out += hexOf(entry) + "\n";
   } else if (mode == "cwd") {
     std::error_code error;
     const std::u8string here = std::filesystem::current_path(error).u8string();
