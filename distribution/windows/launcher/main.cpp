@@ -11,6 +11,7 @@
 #include "lumenstack/cancellation.h"
 #include "lumenstack/console.h"
 #include "lumenstack/filesystem.h"
+#include "lumenstack/interrupt.h"
 #include "manifest/probe.h"
 #include "manifest/verification.h"
 #include "options.h"
@@ -25,9 +26,10 @@ Status runLaunchMode(const options& parsed, const installLayout& layout, const v
   if (!arguments) return std::unexpected(arguments.error());
   Result<runtimeEnvironment> runtime = prepareRuntimeEnvironment(arguments->requestedDesignPath, layout);
   if (!runtime) return std::unexpected(runtime.error());
-  // Cancelled at the first console interrupt while the launch runs; the interception that does so
-  // belongs here, scoped to this call, and ends when the launch returns.
+  // Cancelled at the first console interrupt while the launch runs; later interrupts are absorbed, and
+  // the interception ends with this call.
   CancelContext interrupt;
+  const InterruptScope interception(interrupt);
   return launchAndSupervise(interrupt, std::move(runtime->environment), runtime->stateDirectory, layout, install,
                             arguments->editorArguments);
 }

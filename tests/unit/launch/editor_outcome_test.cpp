@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace lumenstack {
@@ -40,6 +41,24 @@ TEST(EditorOutcome, CancellationFirstThenTheOutcomeIsStillTaken) {
   });
   EXPECT_TRUE(outcome.take());
   waitTask.join();
+}
+
+TEST(EditorOutcome, CancellationWinsOverAnOutcomeThatCameWithIt) {
+  CancelContext interrupt;
+  std::optional<EditorOutcome> outcome;
+  std::optional<EditorOutcome::First> seenMeanwhile;
+  // Registered before the outcome listens, as the editor's own binding to the context is: the kill ends
+  // the editor and its end is queued, and looked at, before the outcome hears of the cancellation.
+  const std::size_t kill = interrupt.onCancel([&] {
+    outcome->put(fail("exit status 1"));
+    seenMeanwhile = outcome->waitFirst();
+  });
+  outcome.emplace(interrupt);
+  interrupt.cancel();
+  EXPECT_EQ(seenMeanwhile, EditorOutcome::First::cancellation);
+  EXPECT_EQ(outcome->waitFirst(), EditorOutcome::First::cancellation);
+  EXPECT_FALSE(outcome->take());
+  interrupt.removeCallback(kill);
 }
 
 TEST(EditorOutcome, AContextCancelledBeforehandWinsAtOnce) {

@@ -27,7 +27,7 @@ void EditorOutcome::put(Status outcome) {
 EditorOutcome::First EditorOutcome::waitFirst() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return outcome_.has_value() || cancelled_; });
-  return outcome_.has_value() ? First::outcome : First::cancellation;
+  return cancelled_ || interrupt_.isCancelled() ? First::cancellation : First::outcome;
 }
 
 Status EditorOutcome::take() {

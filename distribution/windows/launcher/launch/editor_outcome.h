@@ -22,7 +22,9 @@ class EditorOutcome {
   void put(Status outcome);
 
   enum class First { outcome, cancellation };
-  // Blocks until an outcome is queued or the context is cancelled. When both are ready, either may win.
+  // Blocks until an outcome is queued or the context is cancelled. When both are ready, the cancellation
+  // wins: cancelling kills the editor, whose end may reach the slot before the cancellation reaches
+  // this object, and the interrupt must not be reported as the editor's failure.
   [[nodiscard]] First waitFirst();
   // Blocks until the outcome is queued and takes it.
   [[nodiscard]] Status take();
