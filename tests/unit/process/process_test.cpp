@@ -49,7 +49,8 @@ CapturedRun runChild(const std::vector<std::string>& arguments) { return runCapt
 // Starts the helper with a report file and waits; the report's content, or the failure.
 Result<std::string> reportOf(ProcessOptions options, const std::string& reportName) {
   const std::string report = inScratch(reportName);
-  std::filesystem::remove(fsPath(report));
+  std::error_code ignored;
+  std::filesystem::remove(fsPath(report), ignored);
   options.program = childProgram;
   options.arguments.insert(options.arguments.begin(), {"--to", report});
   Result<ChildProcess> child = ChildProcess::start(options);
