@@ -29,13 +29,6 @@ def startup_error(text):
     return b"Lumenstack startup error: " + text.encode() + b"\n" + RECOVERY
 
 
-def managed_service_url(target):
-    cache = (target.build_dir / "CMakeCache.txt").read_text()
-    match = re.search(r"^LUMENSTACK_MANAGED_SERVICE_URL:STRING=(.*)$", cache, re.MULTILINE)
-    assert match, "LUMENSTACK_MANAGED_SERVICE_URL missing from the CMake cache"
-    return match.group(1)
-
-
 def host_path(target, path):
     """A path a program printed, as a path of this machine (C:\\... lies in the Wine prefix)."""
     if not target.windows:

@@ -8,8 +8,7 @@ import time
 
 import pytest
 
-from launch_support import (PACKAGE, Package, assert_no_stand_in_left, host_path, managed_service_url,
-                            stand_ins_running, startup_error)
+from launch_support import PACKAGE, Package, assert_no_stand_in_left, host_path, stand_ins_running, startup_error
 
 TIMEOUT_TEXT = "Windows native service TCP endpoint publication timed out"
 PRODUCT_NAME = "Lumenstack \u2014 powered by KiCad 10.0.5"
@@ -95,7 +94,7 @@ def test_binding_forms(target, package, name, test_mode, env, service, token):
         assert not (state_root(target, outcome) / f"service-{outcome.nonce}.port").exists()
         return
 
-    service = [managed_service_url(target) if v == "<managed>" else v for v in service]
+    service = [target.cache_value("LUMENSTACK_MANAGED_SERVICE_URL") if v == "<managed>" else v for v in service]
     assert sidecar is not None, "no sidecar ran"
     args = sidecar.arguments
     assert args[:9] == sidecar_head(target, package, outcome)
@@ -173,7 +172,7 @@ def test_production_scrubs_service_settings(target, package):
                 assert child.named(variable) == [], variable
     # The editor's endpoint is the one the sidecar published, not the inherited one.
     assert outcome.editor.value("LUMENSTACK_NATIVE_HOST_SERVICE_TCP") == outcome.sidecar.data["published"]
-    assert outcome.sidecar.arguments[10:] == ["--server-url", managed_service_url(target)]
+    assert outcome.sidecar.arguments[10:] == ["--server-url", target.cache_value("LUMENSTACK_MANAGED_SERVICE_URL")]
 
 
 def test_test_mode_passes_service_settings_through(target, package):

@@ -45,7 +45,7 @@ SidecarCheck checkSidecar() {
     check.error = "not a loopback endpoint with a port";
     return check;
   }
-  const lumenstack::Result<std::string> greeting = standin::readGreeting("127.0.0.1", port);
+  const lumenstack::Result<std::string> greeting = standin::readGreeting(port);
   if (!greeting) {
     check.error = greeting.error().message();
     return check;

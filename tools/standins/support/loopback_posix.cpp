@@ -1,3 +1,4 @@
+// BSD sockets for the stand-ins' loopback connections.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -8,23 +9,8 @@
 #include "loopback.h"
 #include "lumenstack/system_error.h"
 
-namespace standin {
-
-using lumenstack::Result;
-using lumenstack::Status;
-
+namespace standin::os {
 namespace {
-
-// A socket descriptor, closed with its owner.
-struct Descriptor {
-  int fd = -1;
-  Descriptor() = default;
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 sockaddr_in loopbackAddress(std::uint16_t port) {
   sockaddr_in address{};
@@ -34,80 +20,61 @@ sockaddr_in loopbackAddress(std::uint16_t port) {
   return address;
 }
 
-Status sendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(lumenstack::lastSystemError("send"));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return {};
+lumenstack::Result<std::intptr_t> failed(const char* operation, int socket) {
+  lumenstack::Error error = lumenstack::lastSystemError(operation);
+  if (socket >= 0) ::close(socket);
+  return std::unexpected(std::move(error));
 }
 
 }  // namespace
 
-struct LoopbackListener::Socket : Descriptor {};
-
-LoopbackListener::LoopbackListener(std::unique_ptr<Socket> socket, std::uint16_t port)
-    : socket_(std::move(socket)), port_(port) {}
-LoopbackListener::LoopbackListener(LoopbackListener&&) noexcept = default;
-LoopbackListener& LoopbackListener::operator=(LoopbackListener&&) noexcept = default;
-LoopbackListener::~LoopbackListener() = default;
-
-std::uint16_t LoopbackListener::port() const { return port_; }
-
-Result<LoopbackListener> LoopbackListener::open() {
-  auto socket = std::make_unique<Socket>();
-  socket->fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (socket->fd < 0) return std::unexpected(lumenstack::lastSystemError("socket"));
+lumenstack::Result<std::intptr_t> listenOnLoopback(std::uint16_t& port) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket < 0) return failed("socket", socket);
   sockaddr_in address = loopbackAddress(0);
-  if (::bind(socket->fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    return std::unexpected(lumenstack::lastSystemError("bind"));
-  }
-  if (::listen(socket->fd, 16) != 0) return std::unexpected(lumenstack::lastSystemError("listen"));
+  if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return failed("bind", socket);
+  if (::listen(socket, 16) != 0) return failed("listen", socket);
   socklen_t length = sizeof address;
-  if (::getsockname(socket->fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    return std::unexpected(lumenstack::lastSystemError("getsockname"));
-  }
-  return LoopbackListener(std::move(socket), ntohs(address.sin_port));
+  if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return failed("getsockname", socket);
+  port = ntohs(address.sin_port);
+  return socket;
 }
 
-Status LoopbackListener::greetForever(std::string_view greeting) {
+lumenstack::Result<std::intptr_t> connectToLoopback(std::uint16_t port) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket < 0) return failed("socket", socket);
+  const sockaddr_in peer = loopbackAddress(port);
+  if (::connect(socket, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) return failed("connect", socket);
+  return socket;
+}
+
+lumenstack::Result<std::intptr_t> acceptConnection(std::intptr_t listener) {
   for (;;) {
-    const int peer = ::accept4(socket_->fd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (peer < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      return std::unexpected(lumenstack::lastSystemError("accept"));
-    }
-    (void)sendAll(peer, greeting);
-    ::close(peer);
+    const int peer = ::accept4(static_cast<int>(listener), nullptr, nullptr, SOCK_CLOEXEC);
+    if (peer >= 0) return peer;
+    if (errno != EINTR && errno != ECONNABORTED) return failed("accept", -1);
   }
 }
 
-Result<std::string> readGreeting(const std::string& address, std::uint16_t port) {
-  sockaddr_in peer = loopbackAddress(port);
-  if (::inet_pton(AF_INET, address.c_str(), &peer.sin_addr) != 1) {
-    return lumenstack::fail("not an IPv4 address: " + address);
+void sendAll(std::intptr_t socket, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(static_cast<int>(socket), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
   }
-  Descriptor socket;
-  socket.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (socket.fd < 0) return std::unexpected(lumenstack::lastSystemError("socket"));
-  if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
-    return std::unexpected(lumenstack::lastSystemError("connect"));
-  }
-  std::string received;
-  char buffer[512];
+}
+
+lumenstack::Result<std::size_t> receive(std::intptr_t socket, char* buffer, std::size_t capacity) {
   for (;;) {
-    const ssize_t got = ::recv(socket.fd, buffer, sizeof buffer, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(lumenstack::lastSystemError("recv"));
-    }
-    if (got == 0) return received;
-    received.append(buffer, static_cast<std::size_t>(got));
+    const ssize_t got = ::recv(static_cast<int>(socket), buffer, capacity, 0);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return std::unexpected(lumenstack::lastSystemError("recv"));
   }
 }
 
-}  // namespace standin
+void closeSocket(std::intptr_t socket) {
+  if (socket != noSocket) ::close(static_cast<int>(socket));
+}
+
+}  // namespace standin::os
