@@ -25,7 +25,7 @@ SCRUBBED_IN_PRODUCTION = {
     "LUMENSTACK_AGENT_PROFILE": "mine", "LUMENSTACK_NATIVE_PROXY_ACTOR_ID": "actor",
     "LUMENSTACK_NATIVE_PROXY_TENANT_ID": "tenant", "LUMENSTACK_NATIVE_PROXY_ROLE": "role",
 }
-# These two make the binding external in the test mode, so they get a test of their own.
+# In the test mode either of these makes the binding external: no sidecar.
 ENDPOINT_SETTINGS = {"LUMENSTACK_NATIVE_HOST_SERVICE_SOCKET": "pipe-name",
                      "LUMENSTACK_NATIVE_HOST_SERVICE_TCP": "tcp://127.0.0.1:9"}
 
@@ -53,7 +53,7 @@ def state_root(target, outcome):
 
 
 def sidecar_head(target, package, outcome):
-    """The first ten sidecar arguments that every binding shares."""
+    """The sidecar arguments before the process id, the same for every binding."""
     port_file = target.join(outcome.editor.value("LUMENSTACK_NATIVE_STATE_ROOT"), f"service-{outcome.nonce}.port")
     return ["-B", target.path(package.bin / "lumenstack-kicad-native-service.py"), "--tcp-host", "127.0.0.1",
             "--tcp-port", "0", "--tcp-port-file", port_file, "--parent-pid"]
@@ -307,6 +307,9 @@ def test_interrupt_while_the_editor_runs(target, package):
     editor = launch.wait_for_editor()
     running = stand_ins_running(target, package.bin)
     assert len(running) == 2, running  # the editor and the sidecar
+    if not target.windows:  # under Wine the launcher's Windows process id is not the wine64 pid
+        sidecar_report = launch.reports / "sidecar.json"
+        assert json.loads(sidecar_report.read_text())["arguments"][9] == str(launch.process.pid)
     launch.interrupt()
     outcome = launch.finish()
     assert (outcome.returncode, outcome.stderr) == (78, startup_error("context canceled"))
