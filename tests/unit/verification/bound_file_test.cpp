@@ -93,6 +93,12 @@ TEST_F(BoundFileTest, ReportsWhatIsMissingOrWrong) {
   EXPECT_EQ(errorOf(readBoundFile(root, "share/absent.json")),
             "required package file is missing or not regular: share/absent.json");
   EXPECT_EQ(errorOf(readBoundFile(root, "share")), "required package file is missing or not regular: share");
+
+  // A NUL names no file, even where the bytes before it do.
+  const std::string nulInName = std::string("share/m.json") + '\0' + ".txt";
+  EXPECT_EQ(errorOf(readBoundFile(root, nulInName)), "required package file is missing or not regular: " + nulInName);
+  const Result<FileContent> nulInDirectory = readBoundFile(root, std::string("share") + '\0' + "/m.json");
+  EXPECT_TRUE(errorOf(nulInDirectory).starts_with("resolve manifest parent: ")) << quoted(errorOf(nulInDirectory));
 }
 
 TEST_F(BoundFileTest, LinksAreFollowedOnlyWhileTheyStayInsideTheRoot) {

@@ -63,6 +63,13 @@ Status writeAll(int fd, std::string_view bytes, const std::string& path) {
   return {};
 }
 
+// A path with a NUL byte names no file; the system would quietly take it only up to the NUL.
+Result<const char*> systemPath(const std::string& path, std::string_view operation) {
+  if (path.find('\0') == std::string::npos) return path.c_str();
+  errno = EINVAL;
+  return std::unexpected(lastSystemError(operation, path));
+}
+
 }  // namespace
 
 struct RegularFile::Handle {
@@ -76,8 +83,10 @@ RegularFile& RegularFile::operator=(RegularFile&&) noexcept = default;
 RegularFile::~RegularFile() = default;
 
 std::expected<RegularFile, RegularFile::OpenError> RegularFile::open(const std::string& path) {
+  const Result<const char*> name = systemPath(path, "open");
+  if (!name) return std::unexpected(OpenError{true, name.error()});
   // O_NONBLOCK so that a FIFO at the path cannot hold the open; it is refused right after.
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  Descriptor fd(::open(*name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) {
     const int code = errno;
     const bool notThere = code == ENOENT || code == ENOTDIR || code == ELOOP || code == ENAMETOOLONG;
@@ -103,15 +112,19 @@ Result<std::size_t> RegularFile::read(std::span<std::byte> buffer) {
 Result<std::string> RegularFile::readAll() { return readRest(handle_->fd.get(), handle_->path); }
 
 Result<std::string> resolveRealPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+  const Result<const char*> name = systemPath(path, "realpath");
+  if (!name) return std::unexpected(name.error());
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(*name, nullptr), &std::free);
   if (!resolved) return std::unexpected(lastSystemError("realpath", path));
   return std::string(resolved.get());
 }
 
 Status createDirectories(const std::string& path) {
   if (path.empty()) return {};
+  const Result<const char*> name = systemPath(path, "mkdir");
+  if (!name) return std::unexpected(name.error());
   struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) {
+  if (::stat(*name, &info) == 0) {
     if (S_ISDIR(info.st_mode)) return {};
     errno = ENOTDIR;
     return std::unexpected(lastSystemError("mkdir", path));
@@ -121,14 +134,16 @@ Status createDirectories(const std::string& path) {
     if (Status parent = createDirectories(path.substr(0, slash)); !parent) return parent;
   }
   // Another process may create it in between; that is success as long as it is a directory.
-  if (::mkdir(path.c_str(), 0700) != 0 && !(errno == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+  if (::mkdir(*name, 0700) != 0 && !(errno == EEXIST && ::stat(*name, &info) == 0 && S_ISDIR(info.st_mode))) {
     return std::unexpected(lastSystemError("mkdir", path));
   }
   return {};
 }
 
 Status writeOwnerOnlyFile(const std::string& path, std::string_view bytes) {
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  const Result<const char*> name = systemPath(path, "open");
+  if (!name) return std::unexpected(name.error());
+  Descriptor fd(::open(*name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (fd.get() < 0) return std::unexpected(lastSystemError("open", path));
   if (Status written = writeAll(fd.get(), bytes, path); !written) return written;
   if (::close(fd.release()) != 0) return std::unexpected(lastSystemError("close", path));
@@ -136,18 +151,26 @@ Status writeOwnerOnlyFile(const std::string& path, std::string_view bytes) {
 }
 
 Result<std::string> readWholeFile(const std::string& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const Result<const char*> name = systemPath(path, "open");
+  if (!name) return std::unexpected(name.error());
+  Descriptor fd(::open(*name, O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return std::unexpected(lastSystemError("open", path));
   return readRest(fd.get(), path);
 }
 
 Status renameReplacing(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(lastSystemError("rename", from + " " + to));
+  const Result<const char*> source = systemPath(from, "rename");
+  if (!source) return std::unexpected(source.error());
+  const Result<const char*> destination = systemPath(to, "rename");
+  if (!destination) return std::unexpected(destination.error());
+  if (::rename(*source, *destination) != 0) return std::unexpected(lastSystemError("rename", from + " " + to));
   return {};
 }
 
 Status removeFile(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) return std::unexpected(lastSystemError("remove", path));
+  const Result<const char*> name = systemPath(path, "remove");
+  if (!name) return std::unexpected(name.error());
+  if (::unlink(*name) != 0) return std::unexpected(lastSystemError("remove", path));
   return {};
 }
 

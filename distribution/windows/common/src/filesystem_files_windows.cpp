@@ -74,6 +74,13 @@ std::string withoutVerbatimPrefix(std::string path) {
   return path;
 }
 
+// A path with a NUL character names no file; the system would quietly take it only up to the NUL.
+Result<std::wstring> systemPath(const std::string& path, std::string_view operation) {
+  if (path.find('\0') == std::string::npos) return widen(path);
+  SetLastError(ERROR_INVALID_NAME);
+  return std::unexpected(lastSystemError(operation, path));
+}
+
 }  // namespace
 
 struct RegularFile::Handle {
@@ -89,7 +96,9 @@ RegularFile::~RegularFile() = default;
 std::expected<RegularFile, RegularFile::OpenError> RegularFile::open(const std::string& path) {
   // FILE_FLAG_BACKUP_SEMANTICS lets a directory open too, so it is refused as "not regular" below
   // instead of failing with an access error that would hide what it is.
-  OwnedHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  const Result<std::wstring> name = systemPath(path, "open");
+  if (!name) return std::unexpected(OpenError{true, name.error()});
+  OwnedHandle file(CreateFileW(name->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS |
                                           FILE_FLAG_SEQUENTIAL_SCAN,
                                       nullptr));
@@ -112,7 +121,9 @@ Result<std::string> RegularFile::readAll() { return readRest(handle_->file.get()
 
 Result<std::string> resolveRealPath(const std::string& path) {
   // Opening follows every link on the way; the handle then names the final location.
-  OwnedHandle entry(CreateFileW(widen(path).c_str(), FILE_READ_ATTRIBUTES,
+  const Result<std::wstring> name = systemPath(path, "open");
+  if (!name) return std::unexpected(name.error());
+  OwnedHandle entry(CreateFileW(name->c_str(), FILE_READ_ATTRIBUTES,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!entry.valid()) return std::unexpected(lastSystemError("open", path));
@@ -131,7 +142,9 @@ Result<std::string> resolveRealPath(const std::string& path) {
 
 Status createDirectories(const std::string& path) {
   if (path.empty()) return {};
-  const std::wstring wide = widen(path);
+  const Result<std::wstring> name = systemPath(path, "mkdir");
+  if (!name) return std::unexpected(name.error());
+  const std::wstring& wide = *name;
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
@@ -156,7 +169,9 @@ Status createDirectories(const std::string& path) {
 }
 
 Status writeOwnerOnlyFile(const std::string& path, std::string_view bytes) {
-  OwnedHandle file(CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  const Result<std::wstring> name = systemPath(path, "open");
+  if (!name) return std::unexpected(name.error());
+  OwnedHandle file(CreateFileW(name->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return std::unexpected(lastSystemError("open", path));
   while (!bytes.empty()) {
@@ -171,21 +186,29 @@ Status writeOwnerOnlyFile(const std::string& path, std::string_view bytes) {
 }
 
 Result<std::string> readWholeFile(const std::string& path) {
-  OwnedHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  const Result<std::wstring> name = systemPath(path, "open");
+  if (!name) return std::unexpected(name.error());
+  OwnedHandle file(CreateFileW(name->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid()) return std::unexpected(lastSystemError("open", path));
   return readRest(file.get(), path);
 }
 
 Status renameReplacing(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  const Result<std::wstring> source = systemPath(from, "rename");
+  if (!source) return std::unexpected(source.error());
+  const Result<std::wstring> destination = systemPath(to, "rename");
+  if (!destination) return std::unexpected(destination.error());
+  if (!MoveFileExW(source->c_str(), destination->c_str(), MOVEFILE_REPLACE_EXISTING)) {
     return std::unexpected(lastSystemError("rename", from + " " + to));
   }
   return {};
 }
 
 Status removeFile(const std::string& path) {
-  if (!DeleteFileW(widen(path).c_str())) return std::unexpected(lastSystemError("remove", path));
+  const Result<std::wstring> name = systemPath(path, "remove");
+  if (!name) return std::unexpected(name.error());
+  if (!DeleteFileW(name->c_str())) return std::unexpected(lastSystemError("remove", path));
   return {};
 }
 
