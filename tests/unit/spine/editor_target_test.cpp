@@ -5,6 +5,7 @@
 
 #include "launch/editor_target.h"
 #include "lumenstack/text.h"
+#include "show_list.h"
 #include "test_directory.h"
 #include "test_environment.h"
 
@@ -13,17 +14,12 @@ namespace {
 
 using testing::CurrentDirectory;
 using testing::setTestEnvironment;
+using testing::show;
 using testing::TestDirectory;
 using testing::unsetTestEnvironment;
 using Files = std::vector<std::string>;
 
 constexpr const char* missingCompanion = "requested project is missing its ";
-
-std::string show(const Files& list) {
-  std::string text = "[";
-  for (const std::string& item : list) text += "\"" + item + "\" ";
-  return text + "]";
-}
 
 class EditorTarget : public ::testing::Test {
  protected:

@@ -107,11 +107,23 @@ TEST(DeriveLayout, PosixInstallations) {
   EXPECT_EQ(root.editor, "/eeschema.exe");
 }
 
-constexpr const char* overrideVariables[] = {
-    "LUMENSTACK_INSTALL_PREFIX",  "LUMENSTACK_PACKAGE_BIN",   "LUMENSTACK_PACKAGE_LIB",
-    "LUMENSTACK_WINDOWS_LAUNCHER", "LUMENSTACK_NATIVE_BRIDGE", "LUMENSTACK_KICAD_EDITOR",
-    "LUMENSTACK_KICAD_CLI",        "LUMENSTACK_PYTHON",        "LUMENSTACK_NATIVE_SIDECAR",
-    "LUMENSTACK_NATIVE_RUNTIME_DIAGNOSTIC", "LUMENSTACK_WINDOWS_PACKAGE_MANIFEST"};
+// Each override variable and the one field it replaces.
+const struct {
+  const char* variable;
+  std::string installLayout::*field;
+} overrides[] = {
+    {"LUMENSTACK_INSTALL_PREFIX", &installLayout::prefix},
+    {"LUMENSTACK_PACKAGE_BIN", &installLayout::bin},
+    {"LUMENSTACK_PACKAGE_LIB", &installLayout::lib},
+    {"LUMENSTACK_WINDOWS_LAUNCHER", &installLayout::launcher},
+    {"LUMENSTACK_NATIVE_BRIDGE", &installLayout::bridge},
+    {"LUMENSTACK_KICAD_EDITOR", &installLayout::editor},
+    {"LUMENSTACK_KICAD_CLI", &installLayout::cli},
+    {"LUMENSTACK_PYTHON", &installLayout::python},
+    {"LUMENSTACK_NATIVE_SIDECAR", &installLayout::sidecar},
+    {"LUMENSTACK_NATIVE_RUNTIME_DIAGNOSTIC", &installLayout::diagnostic},
+    {"LUMENSTACK_WINDOWS_PACKAGE_MANIFEST", &installLayout::packageManifest},
+};
 
 // Discovery reads the process environment: every variable it knows starts unset.
 class DiscoverLayout : public ::testing::Test {
@@ -119,7 +131,7 @@ class DiscoverLayout : public ::testing::Test {
   void SetUp() override { clear(); }
   void TearDown() override { clear(); }
   static void clear() {
-    for (const char* name : overrideVariables) unsetTestEnvironment(name);
+    for (const auto& o : overrides) unsetTestEnvironment(o.variable);
     unsetTestEnvironment("LUMENSTACK_LAUNCH_TEST_MODE");
     unsetTestEnvironment("LUMENSTACK_KICAD_EDITOR_TARGET");
   }
@@ -161,25 +173,9 @@ TEST_F(DiscoverLayout, WithoutOverridesTheDerivedLayout) {
 
 TEST_F(DiscoverLayout, EachOverrideReplacesOnlyItsOwnFieldUnchanged) {
   setTestEnvironment("LUMENSTACK_LAUNCH_TEST_MODE", "1");
-  const struct {
-    const char* variable;
-    std::string installLayout::*field;
-  } cases[] = {
-      {"LUMENSTACK_INSTALL_PREFIX", &installLayout::prefix},
-      {"LUMENSTACK_PACKAGE_BIN", &installLayout::bin},
-      {"LUMENSTACK_PACKAGE_LIB", &installLayout::lib},
-      {"LUMENSTACK_WINDOWS_LAUNCHER", &installLayout::launcher},
-      {"LUMENSTACK_NATIVE_BRIDGE", &installLayout::bridge},
-      {"LUMENSTACK_KICAD_EDITOR", &installLayout::editor},
-      {"LUMENSTACK_KICAD_CLI", &installLayout::cli},
-      {"LUMENSTACK_PYTHON", &installLayout::python},
-      {"LUMENSTACK_NATIVE_SIDECAR", &installLayout::sidecar},
-      {"LUMENSTACK_NATIVE_RUNTIME_DIAGNOSTIC", &installLayout::diagnostic},
-      {"LUMENSTACK_WINDOWS_PACKAGE_MANIFEST", &installLayout::packageManifest},
-  };
   // Relative, uncleaned and non-ASCII: stored exactly as given.
   const std::string value = "fixtures/./x\\..\\Verst\xC3\xA4rker";
-  for (const auto& c : cases) {
+  for (const auto& c : overrides) {
     setTestEnvironment(c.variable, value);
     installLayout want = derived;
     want.*c.field = value;

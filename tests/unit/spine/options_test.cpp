@@ -4,17 +4,13 @@
 #include <vector>
 
 #include "options.h"
+#include "show_list.h"
 
 namespace lumenstack {
 namespace {
 
+using testing::show;
 using Arguments = std::vector<std::string>;
-
-std::string show(const Arguments& list) {
-  std::string text = "[";
-  for (const std::string& item : list) text += "\"" + item + "\" ";
-  return text + "]";
-}
 
 TEST(ParseOptions, AcceptedCommandLines) {
   const struct {

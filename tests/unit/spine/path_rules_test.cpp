@@ -27,6 +27,21 @@ std::string joinParts(const std::vector<std::string_view>& p) {
 
 std::string show(const std::optional<std::string>& value) { return value ? "\"" + *value + "\"" : "(none)"; }
 
+struct RelCase {
+  const char* base;
+  const char* target;
+  std::optional<std::string> want;  // nullopt: no relative path exists
+};
+
+template <std::size_t N>
+void expectRel(std::optional<std::string> (*rel)(std::string_view, std::string_view), const RelCase (&cases)[N]) {
+  for (const RelCase& c : cases) {
+    const std::optional<std::string> got = rel(c.base, c.target);
+    EXPECT_EQ(got, c.want) << "rel(" << c.base << ", " << c.target << "): got " << show(got) << " want "
+                           << show(c.want);
+  }
+}
+
 TEST(WinPath, Clean) {
   const TextCase cases[] = {
       {"", "."},
@@ -161,11 +176,7 @@ TEST(WinPath, Join) {
 }
 
 TEST(WinPath, Rel) {
-  const struct {
-    const char* base;
-    const char* target;
-    std::optional<std::string> want;
-  } cases[] = {
+  const RelCase cases[] = {
       {"a/b", "a/b", "."},
       {"a/b/.", "a/b", "."},
       {"./a/b", "a/b", "."},
@@ -193,11 +204,7 @@ TEST(WinPath, Rel) {
       {"..", ".", std::nullopt},
       {"../..", "..", std::nullopt},
   };
-  for (const auto& c : cases) {
-    const std::optional<std::string> got = winpath::rel(c.base, c.target);
-    EXPECT_EQ(got, c.want) << "rel(" << c.base << ", " << c.target << "): got " << show(got) << " want "
-                           << show(c.want);
-  }
+  expectRel(&winpath::rel, cases);
 }
 
 TEST(WinPath, FromSlashAndSeparators) {
@@ -240,22 +247,14 @@ TEST(PosixPath, JoinRelAndAbs) {
   EXPECT_EQ(posixpath::volumeName("//host/share"), "");
   EXPECT_EQ(posixpath::fromSlash("a/b"), "a/b");
 
-  const struct {
-    const char* base;
-    const char* target;
-    std::optional<std::string> want;
-  } cases[] = {
+  const RelCase cases[] = {
       {"/Opt/Tool", "/opt/tool/share/x", "share/x"},
       {"/a/b/c", "/a/x", "../../x"},
       {"/a", "/a", "."},
       {"/a", "a", std::nullopt},
       {"..", "a", std::nullopt},
   };
-  for (const auto& c : cases) {
-    const std::optional<std::string> got = posixpath::rel(c.base, c.target);
-    EXPECT_EQ(got, c.want) << "rel(" << c.base << ", " << c.target << "): got " << show(got) << " want "
-                           << show(c.want);
-  }
+  expectRel(&posixpath::rel, cases);
 }
 
 }  // namespace
