@@ -15,8 +15,8 @@ endif()
 
 if(LUMENSTACK_FUZZ)
   # Every library is instrumented for coverage-guided fuzzing; the libFuzzer driver is linked only into
-  # the fuzz targets (lumenstack_fuzz_target in tests/fuzz).
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  # the fuzz targets (lumenstack_fuzz_target in tests/fuzz). -O1 keeps debug builds fast enough to fuzz.
+  add_compile_options(-O1 -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

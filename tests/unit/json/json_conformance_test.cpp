@@ -148,7 +148,8 @@ TEST(JsonConformance, DeepNestingEndsInADecodeError) {
     const auto found = all.find(name);
     ASSERT_NE(found, all.end()) << name;
     const auto why = rejection(wrap(found->second));
-    EXPECT_TRUE(why && why->starts_with("exceeded max nesting depth 10000")) << name << ": got " << why.value_or("accepted");
+    EXPECT_TRUE(why && why->starts_with("exceeded max nesting depth 10000"))
+        << name << ": got " << why.value_or("accepted");
   }
 }
 

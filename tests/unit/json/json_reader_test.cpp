@@ -62,7 +62,8 @@ std::string render(const Sample& s) {
   if (!s.Map.empty()) {
     std::string members;
     for (const auto& [k, v] : s.Map) {
-      members.append(members.empty() ? "" : ",").append(lumenstack::quoted(k)).append(":").append(lumenstack::quoted(v));
+      members.append(members.empty() ? "" : ",").append(lumenstack::quoted(k)).append(":");
+      members.append(lumenstack::quoted(v));
     }
     add("map", "{" + members + "}");
   }
@@ -333,7 +334,9 @@ TEST(JsonReader, WhitespaceIsBlankTabLineFeedAndCarriageReturnOnly) {
       {"", true}, {" \t\r\n", true}, {"\f", false}, {"\v", false}, {"\xC2\xA0", false},
       {" x", false}, {"\xEF\xBB\xBF", false}, {std::string_view("\0", 1), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(json::isWhitespaceOnly(c.text), c.want) << "text: " << lumenstack::quoted(c.text);
+  for (const auto& c : cases) {
+    EXPECT_EQ(json::isWhitespaceOnly(c.text), c.want) << "text: " << lumenstack::quoted(c.text);
+  }
 }
 
 TEST(JsonReader, NestingDeeperThanTheLimitFails) {

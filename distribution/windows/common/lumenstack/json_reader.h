@@ -72,7 +72,9 @@ enum class UndeclaredKeys { reject, skip };
 
 // Decodes the first JSON value of `input` into `record` (of the table's type). On success, the offset
 // just past the value; what follows is the caller's to judge (see isWhitespaceOnly). A top-level null
-// leaves the record unchanged.
+// leaves the record unchanged. On failure the record may be partly filled and is to be discarded; the
+// description names the field ("field \"windows_identity.icon_path\" must be a string, not number",
+// "unknown field \"extra\"") or the byte offset ("invalid character 'x' after array element at offset 12").
 [[nodiscard]] Result<std::size_t> decodeRecord(std::string_view input, const RecordTable& table, void* record,
                                                UndeclaredKeys undeclared);
 

@@ -104,7 +104,9 @@ class Decoder {
     return members(depth, [&]() -> Status {
       const Field* f = findField(table, key_);
       if (f == nullptr) {
-        if (undeclared_ == UndeclaredKeys::reject) return fail("unknown field " + lumenstack::quoted(memberPath(scope, key_)));
+        if (undeclared_ == UndeclaredKeys::reject) {
+          return fail("unknown field " + lumenstack::quoted(memberPath(scope, key_)));
+        }
         return scan_.skipValue(depth);
       }
       const Scope here{f->key, scope};
@@ -115,35 +117,30 @@ class Decoder {
   // `depth` counts the containers around the value.
   Status decodeField(const Field& f, void* member, std::size_t depth, const Scope* scope) {
     const char first = scan_.peek();
+    if (first == 'n') {
+      // null empties a list or map and leaves every other kind as it was.
+      if (f.kind == FieldKind::textList) static_cast<TextList*>(member)->clear();
+      if (f.kind == FieldKind::textMap) static_cast<TextMap*>(member)->clear();
+      return scan_.literal("null");
+    }
     switch (f.kind) {
       case FieldKind::text:
         if (first == '"') return scan_.string(static_cast<std::string*>(member));
-        if (first == 'n') return scan_.literal("null");
         return wrongType(depth, pathOf(scope), "a string");
       case FieldKind::flag:
         if (first == 't' || first == 'f') {
           *static_cast<bool*>(member) = first == 't';
           return scan_.literal(first == 't' ? "true" : "false");
         }
-        if (first == 'n') return scan_.literal("null");
         return wrongType(depth, pathOf(scope), "true or false");
       case FieldKind::textList:
         if (first == '[') return decodeList(*static_cast<TextList*>(member), depth + 1, scope);
-        if (first == 'n') {
-          static_cast<TextList*>(member)->clear();
-          return scan_.literal("null");
-        }
         return wrongType(depth, pathOf(scope), "an array of strings");
       case FieldKind::textMap:
         if (first == '{') return decodeMap(*static_cast<TextMap*>(member), depth + 1, scope);
-        if (first == 'n') {
-          static_cast<TextMap*>(member)->clear();
-          return scan_.literal("null");
-        }
         return wrongType(depth, pathOf(scope), "an object of strings");
       case FieldKind::record:
         if (first == '{') return decodeObject(*f.nested, member, depth + 1, scope);
-        if (first == 'n') return scan_.literal("null");
         return wrongType(depth, pathOf(scope), "an object");
     }
     return fail("field " + lumenstack::quoted(pathOf(scope)) + " has an unknown kind");
@@ -204,7 +201,8 @@ class Decoder {
   Status wrongType(std::size_t depth, const std::string& path, std::string_view want) {
     const char first = scan_.peek();
     if (auto s = scan_.skipValue(depth); !s) return s;
-    return fail("field " + lumenstack::quoted(path) + " must be " + std::string(want) + ", not " + std::string(typeName(first)));
+    return fail("field " + lumenstack::quoted(path) + " must be " + std::string(want) + ", not " +
+                std::string(typeName(first)));
   }
 
   Scanner scan_;
