@@ -2,7 +2,10 @@
 directory, verified by the launcher that the build bound to them."""
 import hashlib
 import json
+import pathlib
 import shutil
+import subprocess
+import sys
 
 import pytest
 
@@ -103,3 +106,69 @@ def test_missing_executable_is_named_by_its_full_path(target, package):
     assert (result.returncode, result.stdout, result.stderr) == \
         (78, b"", startup_error("required package file is missing or not regular: " + missing))
 
+
+
+# The package builder on its own: bad input leaves no package and no staging directory behind.
+BUILDER = pathlib.Path(__file__).resolve().parents[2] / "tools" / "package-builder" / "lumenstack-package-builder"
+GOOD_REVISION = "0123456789abcdef0123456789abcdef01234567"
+
+
+def builder_arguments(inputs, output, **changes):
+    options = {
+        "--output": output, "--source-sha": GOOD_REVISION, "--source-tree-sha": GOOD_REVISION[::-1],
+        "--host-payload-sha256": "ab" * 32,
+    }
+    for option in ["bridge", "eeschema", "pcbnew", "kicad-cli", "python", "sidecar", "diagnostics", "icon",
+                   "host-patch"]:
+        options["--" + option] = inputs / option
+    options.update(changes)
+    return [str(a) for pair in options.items() for a in pair]
+
+
+@pytest.fixture
+def builder_inputs(tmp_path):
+    inputs = tmp_path / "inputs"
+    inputs.mkdir()
+    for name in ["bridge", "eeschema", "pcbnew", "kicad-cli", "python", "sidecar", "diagnostics", "icon",
+                 "host-patch"]:
+        (inputs / name).write_bytes(name.encode())
+    return inputs
+
+
+def build_package(arguments):
+    return subprocess.run([sys.executable, str(BUILDER), *arguments], capture_output=True, text=True)
+
+
+@pytest.mark.parametrize("change,named", [
+    ({"--bridge": "absent.exe"}, "--bridge"),
+    ({"--source-sha": GOOD_REVISION.upper()}, "--source-sha"),
+    ({"--source-tree-sha": GOOD_REVISION[:39]}, "--source-tree-sha"),
+    ({"--host-payload-sha256": "ab" * 31}, "--host-payload-sha256"),
+], ids=["missing file", "revision in upper case", "short tree", "short payload digest"])
+def test_builder_refuses_bad_input_and_keeps_the_previous_package(tmp_path, builder_inputs, change, named):
+    output = tmp_path / "package"
+    assert build_package(builder_arguments(builder_inputs, output)).returncode == 0
+    before = {p.relative_to(output): p.read_bytes() for p in output.rglob("*") if p.is_file()}
+
+    result = build_package(builder_arguments(builder_inputs, output, **change))
+
+    assert result.returncode == 1 and result.stdout == ""
+    assert result.stderr.startswith("lumenstack-package-builder: error: ") and named in result.stderr, result.stderr
+    after = {p.relative_to(output): p.read_bytes() for p in output.rglob("*") if p.is_file()}
+    assert after == before
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["inputs", "package"]
+
+
+def test_builder_replaces_a_package_and_reports_its_digest(tmp_path, builder_inputs):
+    output = tmp_path / "package"
+    digest_file = tmp_path / "digest"
+    assert build_package(builder_arguments(builder_inputs, output)).returncode == 0
+    (output / "bin" / "left-over.exe").write_bytes(b"from an earlier build")
+
+    result = build_package(builder_arguments(builder_inputs, output, **{"--digest-file": digest_file}))
+
+    manifest = (output / PACKAGE_MANIFEST).read_bytes()
+    digest = hashlib.sha256(manifest).hexdigest()
+    assert (result.returncode, result.stdout, digest_file.read_text()) == (0, digest + "\n", digest + "\n")
+    assert not (output / "bin" / "left-over.exe").exists()
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["digest", "inputs", "package"]

@@ -14,7 +14,7 @@
 namespace lumenstack {
 namespace {
 
-using testing::TemporaryDirectory;
+using testing::TestDirectory;
 using testing::writeFile;
 
 constexpr std::string_view emptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
@@ -29,7 +29,7 @@ class BoundFileTest : public ::testing::Test {
     writeFile(hostpath::join({root, "..cache", "m.json"}), "cached");
     writeFile(hostpath::join({root, "empty"}), "");
   }
-  TemporaryDirectory directory;
+  TestDirectory directory;
   std::string root;
 };
 
@@ -150,7 +150,7 @@ class JSONFileTest : public ::testing::Test {
     writeFile(path, text);
     return path;
   }
-  TemporaryDirectory directory;
+  TestDirectory directory;
 };
 
 TEST_F(JSONFileTest, DecodesWithTheManifestRules) {
@@ -247,7 +247,7 @@ TEST(DecodeExactJSONTest, PassesTheDecoderFaultOnUnchanged) {
 }
 
 TEST(HashRegularFileTest, StreamsTheWholeFileAndRefusesNonRegularEntries) {
-  TemporaryDirectory directory;
+  TestDirectory directory;
   // Larger than one read block and not a multiple of it, so the block joins are covered.
   std::string big(2 * 1024 * 1024 + 12345, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131) % 251);
@@ -270,7 +270,7 @@ TEST(HashRegularFileTest, RefusesALinkAtTheLastElement) {
   if (!LUMENSTACK_TEST_UNIX_LINKS) {
     GTEST_SKIP() << "Wine shows no Unix link as a reparse point, so links are tested on the native twin only";
   }
-  TemporaryDirectory directory;
+  TestDirectory directory;
   const std::string target = hostpath::join({directory.path(), "real.exe"});
   const std::string link = hostpath::join({directory.path(), "link.exe"});
   writeFile(target, "program");

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <random>
 #include <utility>
 
 #include "lumenstack/filesystem.h"
@@ -17,13 +16,6 @@ namespace lumenstack::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-fs::path hostPath(const std::string& path) { return fs::path(std::u8string(path.begin(), path.end())); }
 
 std::string str(std::string_view text) { return json::quote(text); }
 std::string flag(bool value) { return value ? "true" : "false"; }
@@ -62,23 +54,10 @@ std::string reference(const manifestReference& r) {
 
 }  // namespace
 
-TemporaryDirectory::TemporaryDirectory() {
-  std::random_device random;
-  const std::string name = "lumenstack-test-" + std::to_string(random()) + std::to_string(random());
-  const fs::path path = fs::temp_directory_path() / name;
-  fs::create_directories(path);
-  path_ = utf8(path);
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-  std::error_code ignored;
-  fs::remove_all(hostPath(path_), ignored);
-}
-
-void makeDirectory(const std::string& path) { fs::create_directories(hostPath(path)); }
+void makeDirectory(const std::string& path) { fs::create_directories(fromUtf8(path)); }
 
 void writeFile(const std::string& path, std::string_view bytes) {
-  const fs::path target = hostPath(path);
+  const fs::path target = fromUtf8(path);
   fs::create_directories(target.parent_path());
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

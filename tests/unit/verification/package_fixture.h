@@ -10,21 +10,9 @@
 
 #include "layout.h"
 #include "manifest/records.h"
+#include "test_directory.h"
 
 namespace lumenstack::testing {
-
-// A directory removed with everything in it when the object goes.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  ~TemporaryDirectory();
-  [[nodiscard]] const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Host-path helpers for tests: create parents as needed.
 void writeFile(const std::string& path, std::string_view bytes);
@@ -37,7 +25,7 @@ inline constexpr std::string_view fixtureTreeSHA = "89abcdef0123456789abcdef0123
 struct PackageFixture {
   PackageFixture();
 
-  TemporaryDirectory directory;
+  TestDirectory directory;
   std::string root;  // the install root inside the directory
   installLayout layout;
   lumenstack::packageManifest package;
