@@ -298,7 +298,7 @@ def test_editor_failure_is_reported_and_cleaned_up(target, package):
     outcome = package.run(env={"LUMENSTACK_STANDIN_EDITOR_EXIT": "3"})
     assert (outcome.returncode, outcome.stderr) == (78, startup_error("pcbnew exited unsuccessfully: exit status 3"))
     # The editor shares the launcher's standard output.
-    assert outcome.stdout.startswith(b"pcbnew stand-in: 0 argument(s)\n")
+    assert outcome.stdout.startswith(b"pcbnew stand-in received 0 argument(s)\n")
     assert not host_path(target, outcome.sidecar.data["port_file"]).exists()
 
 

@@ -8,6 +8,7 @@
 //   LUMENSTACK_STANDIN_EDITOR_EXIT  the exit status (decimal) instead of 0
 // It also prints a short account on standard output, which the launcher shares with it.
 #include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,12 +56,25 @@ SidecarCheck checkSidecar() {
   return check;
 }
 
-std::string account(const std::vector<std::string>& arguments, const SidecarCheck& sidecar) {
+// Variables worth showing when a person watches the launch; the report has them all.
+constexpr std::string_view shownVariables[] = {
+    "LUMENSTACK_PRODUCT_NAME", "LUMENSTACK_NATIVE_REQUESTED_DESIGN_PATH", "LUMENSTACK_NATIVE_LAUNCH_NONCE",
+    "LUMENSTACK_NATIVE_PREFLIGHT_RECEIPT", "LUMENSTACK_NATIVE_HOST_SERVICE_TCP"};
+
+std::string account(const std::vector<std::string>& arguments, const std::string& workingDirectory,
+                    const SidecarCheck& sidecar) {
   const std::string name(program);
+  const std::vector<std::string> entries = lumenstack::environmentEntries();
   std::string text;
-  text.append(name).append(" stand-in: ").append(std::to_string(arguments.size())).append(" argument(s)");
-  for (const std::string& argument : arguments) text.append(" ").append(lumenstack::quoted(argument));
-  text.append("\n").append(name);
+  text.append(name).append(" stand-in received ").append(std::to_string(arguments.size())).append(" argument(s)\n");
+  for (const std::string& argument : arguments) text.append("  argument: ").append(argument).append("\n");
+  text.append("  working directory: ").append(workingDirectory).append("\n");
+  text.append("  environment: ").append(std::to_string(entries.size())).append(" entries, among them\n");
+  for (const std::string_view variable : shownVariables) {
+    const std::optional<std::string> value = lumenstack::lookupEnvironment(variable);
+    if (value) text.append("    ").append(variable).append("=").append(*value).append("\n");
+  }
+  text.append(name);
   if (sidecar.answered) {
     text.append(" stand-in: the sidecar answered on ").append(sidecar.endpoint).append(": ");
     text.append(lumenstack::quoted(sidecar.greeting));
@@ -86,7 +100,7 @@ int standInMain(const std::vector<std::string>& arguments) {
     lumenstack::writeStandardError(std::string(program) + " stand-in: report: " + written.error().message() + "\n");
     return 125;
   }
-  lumenstack::writeStandardOutput(account(arguments, sidecar));
+  lumenstack::writeStandardOutput(account(arguments, standin::currentDirectory(), sidecar));
   if (lumenstack::getEnvironment("LUMENSTACK_STANDIN_EDITOR_WAIT") == "1") standin::waitUntilKilled();
   return standin::integerVariable("LUMENSTACK_STANDIN_EDITOR_EXIT", 0);
 }

@@ -19,14 +19,18 @@ std::string jsonArray(const std::vector<std::string>& items) {
   return text + "]";
 }
 
-std::vector<lumenstack::json::Member> receivedMembers(std::string_view program,
-                                                      const std::vector<std::string>& arguments) {
+std::string currentDirectory() {
   std::error_code ignored;
   const std::u8string directory = std::filesystem::current_path(ignored).u8string();
+  return std::string(directory.begin(), directory.end());
+}
+
+std::vector<lumenstack::json::Member> receivedMembers(std::string_view program,
+                                                      const std::vector<std::string>& arguments) {
   return {
       {.key = "program", .value = std::string(program)},
       {.key = "arguments", .value = jsonArray(arguments), .isObject = true},
-      {.key = "working_directory", .value = std::string(directory.begin(), directory.end())},
+      {.key = "working_directory", .value = currentDirectory()},
       {.key = "environment", .value = jsonArray(lumenstack::environmentEntries()), .isObject = true},
   };
 }

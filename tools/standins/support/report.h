@@ -14,6 +14,9 @@ namespace standin {
 // ["a","b"] with each element escaped as a JSON string.
 [[nodiscard]] std::string jsonArray(const std::vector<std::string>& items);
 
+// The process's working directory as UTF-8.
+[[nodiscard]] std::string currentDirectory();
+
 // The members every report starts with: "program", "arguments", "working_directory" and "environment"
 // (every entry of the process environment, in the order the platform gives them).
 [[nodiscard]] std::vector<lumenstack::json::Member> receivedMembers(std::string_view program,
