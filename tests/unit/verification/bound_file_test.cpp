@@ -122,26 +122,8 @@ TEST_F(BoundFileTest, LinksAreFollowedOnlyWhileTheyStayInsideTheRoot) {
   EXPECT_TRUE(viaLinkedRoot) << errorOf(viaLinkedRoot);
 }
 
-// A small record with a nested one, to see the decoding rules without the manifests' own checks.
-struct Inner {
-  std::string A;
-  std::string B;
-  static const json::RecordTable& jsonTable() {
-    static const json::Field fields[] = {json::field<&Inner::A>("a"), json::field<&Inner::B>("b")};
-    static const json::RecordTable table{"inner", fields};
-    return table;
-  }
-};
-struct Outer {
-  std::string SchemaVersion;
-  Inner Nested;
-  static const json::RecordTable& jsonTable() {
-    static const json::Field fields[] = {json::field<&Outer::SchemaVersion>("schema_version"),
-                                             json::nestedField<&Outer::Nested>("nested", Inner::jsonTable())};
-    static const json::RecordTable table{"outer", fields};
-    return table;
-  }
-};
+// The source manifest's record has a nested record, enough to see the decoding rules.
+using Record = sourceManifest;
 
 class JSONFileTest : public ::testing::Test {
  protected:
@@ -156,23 +138,23 @@ class JSONFileTest : public ::testing::Test {
 TEST_F(JSONFileTest, DecodesWithTheManifestRules) {
   struct Case {
     std::string_view text;
-    std::string_view schema, a, b;
+    std::string_view schema, binding, head;
   };
   const Case cases[] = {
-      {R"({"schema_version":"v","nested":{"a":"1","b":"2"}})", "v", "1", "2"},
+      {R"({"schema_version":"v","identity":{"binding":"1","head_sha":"2"}})", "v", "1", "2"},
       {" \r\n\t{\"schema_version\":\"v\"} \n\n ", "v", "", ""},
-      {R"({"SCHEMA_VERSION":"upper","Nested":{"A":"1"}})", "upper", "1", ""},
+      {R"({"SCHEMA_VERSION":"upper","Identity":{"BINDING":"1"}})", "upper", "1", ""},
       {R"({"schema_version":"first","schema_version":"second"})", "second", "", ""},
-      {R"({"nested":{"a":"1","b":"2"},"nested":{"b":"3"}})", "", "1", "3"},
+      {R"({"identity":{"binding":"1","head_sha":"2"},"identity":{"head_sha":"3"}})", "", "1", "3"},
   };
   for (const Case& c : cases) {
-    Outer got;
+    Record got;
     const std::string path = manifest(c.text);
     const Result<FileContent> read = readJSONFile(path, got);
     ASSERT_TRUE(read) << "input: " << c.text << " got: " << read.error().message();
     EXPECT_EQ(got.SchemaVersion, c.schema) << "input: " << c.text;
-    EXPECT_EQ(got.Nested.A, c.a) << "input: " << c.text;
-    EXPECT_EQ(got.Nested.B, c.b) << "input: " << c.text;
+    EXPECT_EQ(got.Identity.Binding, c.binding) << "input: " << c.text;
+    EXPECT_EQ(got.Identity.HeadSHA, c.head) << "input: " << c.text;
     EXPECT_EQ(read->bytes, c.text);
     EXPECT_EQ(read->digest, sha256Text(c.text));
   }
@@ -188,7 +170,7 @@ TEST_F(JSONFileTest, RefusesWithTheNamedErrors) {
   const Case cases[] = {
       {"", decodePrefix, false},
       {R"({"schema_version":"v","undeclared":"x"})", decodePrefix, false},
-      {R"({"nested":{"undeclared":"x"}})", decodePrefix, false},
+      {R"({"identity":{"undeclared":"x"}})", decodePrefix, false},
       {"\xEF\xBB\xBF{}", decodePrefix, false},
       {R"({"schema_version":1})", decodePrefix, false},
       {"{} {}", "", true},
@@ -196,7 +178,7 @@ TEST_F(JSONFileTest, RefusesWithTheNamedErrors) {
       {"{}\n,", "", true},
   };
   for (const Case& c : cases) {
-    Outer ignored;
+    Record ignored;
     const std::string path = manifest(c.text);
     const std::string got = errorOf(readJSONFile(path, ignored));
     if (c.trailing) {
@@ -209,7 +191,7 @@ TEST_F(JSONFileTest, RefusesWithTheNamedErrors) {
 }
 
 TEST_F(JSONFileTest, RefusesWhatIsNotARegularFile) {
-  Outer ignored;
+  Record ignored;
   const std::string missing = hostpath::join({directory.path(), "absent.json"});
   EXPECT_EQ(errorOf(readJSONFile(missing, ignored)), "required manifest is missing or not regular: " + missing);
   EXPECT_EQ(errorOf(readJSONFile(directory.path(), ignored)),
@@ -217,10 +199,11 @@ TEST_F(JSONFileTest, RefusesWhatIsNotARegularFile) {
 }
 
 TEST(DecodeExactJSONTest, SkipsUndeclaredKeysAndRefusesTrailingData) {
-  Outer got;
-  ASSERT_TRUE(decodeExactJSON(R"({"schema_version":"v","extra":{"deep":[1,2]},"nested":{"a":"1","x":null}})", got));
+  Record got;
+  ASSERT_TRUE(
+      decodeExactJSON(R"({"schema_version":"v","extra":{"deep":[1,2]},"identity":{"binding":"1","x":null}})", got));
   EXPECT_EQ(got.SchemaVersion, "v");
-  EXPECT_EQ(got.Nested.A, "1");
+  EXPECT_EQ(got.Identity.Binding, "1");
 
   struct Case {
     std::string_view text;
@@ -228,7 +211,7 @@ TEST(DecodeExactJSONTest, SkipsUndeclaredKeysAndRefusesTrailingData) {
   };
   const Case cases[] = {{"{}{}", "trailing JSON data"}, {"{} x", "trailing JSON data"}, {"{}\n\t ", ""}};
   for (const Case& c : cases) {
-    Outer record;
+    Record record;
     const Status status = decodeExactJSON(c.text, record);
     EXPECT_EQ(status ? "" : status.error().message(), c.want) << "input: " << quoted(c.text);
   }
@@ -236,8 +219,8 @@ TEST(DecodeExactJSONTest, SkipsUndeclaredKeysAndRefusesTrailingData) {
 
 TEST(DecodeExactJSONTest, PassesTheDecoderFaultOnUnchanged) {
   for (const std::string_view text : {"", "{\"schema_version\":true}", "[]", "{"}) {
-    Outer viaDecoder;
-    Outer viaExact;
+    Record viaDecoder;
+    Record viaExact;
     const Result<std::size_t> decoder = json::decode(text, viaDecoder, json::UndeclaredKeys::skip);
     const Status exact = decodeExactJSON(text, viaExact);
     ASSERT_FALSE(decoder) << "input: " << quoted(text);
