@@ -2,6 +2,7 @@
 // in each call (the call happens once per run), then the portable rules of configurePackageDLLSearchWith.
 #include <windows.h>
 
+#include "lumenstack/system_error.h"
 #include "lumenstack/text.h"
 #include "process_settings.h"
 

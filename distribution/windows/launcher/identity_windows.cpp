@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "lumenstack/system_error.h"
 #include "lumenstack/text.h"
 #include "process_settings.h"
 

@@ -38,8 +38,4 @@ struct dllSearchProcedures {
 // "set Lumenstack AppUserModelID: HRESULT 0x8007000e (<lastErrorText>)".
 [[nodiscard]] Error appUserModelIDError(std::uint32_t hresult, std::string_view lastErrorText);
 
-// Windows only: the system's message for an error code as Go's syscall.Errno prints it: English when
-// the system has it, trailing CR and LF removed (the full stop stays), "winapi error #N" without one.
-[[nodiscard]] std::string windowsErrorText(std::uint32_t code);
-
 }  // namespace lumenstack

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host_support.h"
+#include "lumenstack/system_error.h"
 #include "process_settings.h"
 
 namespace lumenstack {

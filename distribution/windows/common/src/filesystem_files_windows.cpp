@@ -1,10 +1,12 @@
 // Windows: CreateFileW without following a reparse point at the last element, checked through the same
 // handle; GetFinalPathNameByHandleW for real locations; MoveFileExW to replace.
 #include <windows.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "lumenstack/filesystem.h"
 #include "lumenstack/system_error.h"
@@ -80,6 +82,54 @@ Result<std::wstring> systemPath(const std::string& path, std::string_view operat
   SetLastError(ERROR_INVALID_NAME);
   return std::unexpected(lastSystemError(operation, path));
 }
+
+// Owner-only access, the Windows form of mode 700/600: a protected DACL (nothing inherited from the
+// parent) with one entry granting the current user full control; directories pass it on to what is
+// created inside them.
+class OwnerOnlySecurity {
+ public:
+  enum class Kind { directory, file };
+
+  static Result<OwnerOnlySecurity> make(Kind kind) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+      return std::unexpected(lastSystemError("owner-only access: open process token"));
+    }
+    const OwnedHandle ownedToken(token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<std::byte> user(size);
+    if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size)) {
+      return std::unexpected(lastSystemError("owner-only access: read token user"));
+    }
+    wchar_t* sid = nullptr;
+    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
+      return std::unexpected(lastSystemError("owner-only access: user SID"));
+    }
+    const std::wstring sddl = std::wstring(kind == Kind::directory ? L"D:P(A;OICI;FA;;;" : L"D:P(A;;FA;;;") + sid + L")";
+    LocalFree(sid);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+      return std::unexpected(lastSystemError("owner-only access: security descriptor"));
+    }
+    return OwnerOnlySecurity(descriptor);
+  }
+
+  OwnerOnlySecurity(OwnerOnlySecurity&& other) noexcept : descriptor_(std::exchange(other.descriptor_, nullptr)) {}
+  OwnerOnlySecurity& operator=(OwnerOnlySecurity&&) = delete;
+  ~OwnerOnlySecurity() { LocalFree(descriptor_); }
+
+  // Valid while this object lives.
+  SECURITY_ATTRIBUTES* attributes() {
+    attributes_ = SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), descriptor_, FALSE};
+    return &attributes_;
+  }
+
+ private:
+  explicit OwnerOnlySecurity(PSECURITY_DESCRIPTOR descriptor) : descriptor_(descriptor) {}
+  PSECURITY_DESCRIPTOR descriptor_;
+  SECURITY_ATTRIBUTES attributes_{};
+};
 
 }  // namespace
 
@@ -160,9 +210,9 @@ Status createDirectories(const std::string& path) {
       if (Status made = createDirectories(parent); !made) return made;
     }
   }
-  // New directories inherit the ACL of their parent, which under the user's profile is already
-  // owner-only; Windows has no mode bits to set.
-  if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+  Result<OwnerOnlySecurity> security = OwnerOnlySecurity::make(OwnerOnlySecurity::Kind::directory);
+  if (!security) return std::unexpected(security.error());
+  if (!CreateDirectoryW(wide.c_str(), security->attributes()) && GetLastError() != ERROR_ALREADY_EXISTS) {
     return std::unexpected(lastSystemError("mkdir", path));
   }
   return {};
@@ -171,8 +221,10 @@ Status createDirectories(const std::string& path) {
 Status writeOwnerOnlyFile(const std::string& path, std::string_view bytes) {
   const Result<std::wstring> name = systemPath(path, "open");
   if (!name) return std::unexpected(name.error());
-  OwnedHandle file(CreateFileW(name->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  Result<OwnerOnlySecurity> security = OwnerOnlySecurity::make(OwnerOnlySecurity::Kind::file);
+  if (!security) return std::unexpected(security.error());
+  OwnedHandle file(CreateFileW(name->c_str(), GENERIC_WRITE, 0, security->attributes(), CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return std::unexpected(lastSystemError("open", path));
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 0x40000000u));

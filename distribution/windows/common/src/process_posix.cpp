@@ -1,10 +1,13 @@
-// POSIX children: fork and exec (posix_spawn has no portable way to set the working directory).
-// Between fork and exec the child calls only async-signal-safe functions on data prepared before.
+// POSIX children: posix_spawn when the child keeps the launcher's working directory (the start-up
+// probes, where it saves a fork of the whole launcher per child), fork and exec otherwise, since
+// posix_spawn has no portable way to set the working directory. Between fork and exec the child calls
+// only async-signal-safe functions on data prepared before.
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -113,6 +116,37 @@ struct ExecPlan {
   failInChild(reportFd, ChildStep::exec);
 }
 
+// The same child as runChild, without forking the launcher: default signal actions, an empty signal
+// mask, the chosen standard streams. Returns the pid or the errno of the failed start.
+std::expected<pid_t, int> spawnInPlace(const ExecPlan& plan) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  if (const int rc = posix_spawn_file_actions_init(&actions); rc != 0) return std::unexpected(rc);
+  if (const int rc = posix_spawnattr_init(&attributes); rc != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return std::unexpected(rc);
+  }
+  int rc = 0;
+  for (int target = 0; target < 3 && rc == 0; ++target) {
+    if (plan.streams[target] >= 0) rc = posix_spawn_file_actions_adddup2(&actions, plan.streams[target], target);
+  }
+  sigset_t all;
+  sigset_t none;
+  sigfillset(&all);
+  sigdelset(&all, SIGKILL);
+  sigdelset(&all, SIGSTOP);
+  sigemptyset(&none);
+  if (rc == 0) rc = posix_spawnattr_setsigdefault(&attributes, &all);
+  if (rc == 0) rc = posix_spawnattr_setsigmask(&attributes, &none);
+  if (rc == 0) rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = -1;
+  if (rc == 0) rc = posix_spawn(&pid, plan.argv[0], &actions, &attributes, plan.argv.data(), plan.environment);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return std::unexpected(rc);
+  return pid;
+}
+
 std::vector<char*> pointersTo(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
   pointers.reserve(texts.size() + 1);
@@ -192,6 +226,16 @@ Result<PlatformChildPtr> spawnChild(const ProcessOptions& options, StreamSetup s
     plan.streams[0] = nullDevice.get();
     plan.streams[1] = capture.write.get();
     plan.streams[2] = capture.write.get();
+  }
+
+  if (plan.workingDirectory == nullptr) {
+    const std::expected<pid_t, int> spawned = spawnInPlace(plan);
+    if (!spawned) return fail("fork/exec " + options.program + ": " + reason(spawned.error()));
+    capture.write.reset();
+    auto child = PlatformChildPtr(new PlatformChild);
+    child->pid = *spawned;
+    child->capture = std::move(capture.read);
+    return child;
   }
 
   Result<Pipe> report = makePipe();

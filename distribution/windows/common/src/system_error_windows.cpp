@@ -6,31 +6,30 @@
 #include "lumenstack/text.h"
 
 namespace lumenstack {
-namespace {
 
-// The system's message for a code, without the trailing full stop and line break it comes with.
-std::string messageOf(DWORD code) {
+std::string windowsErrorText(std::uint32_t code) {
+  constexpr DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
   wchar_t* buffer = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text;
-  if (length != 0 && buffer != nullptr) text = narrow(std::wstring_view(buffer, length));
-  LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.')) {
-    text.pop_back();
+  DWORD length = FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                                reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  if (length == 0) {
+    length = FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   }
-  if (text.empty()) text = "Windows error " + std::to_string(code);
+  if (length == 0 || buffer == nullptr) return "winapi error #" + std::to_string(code);
+  while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n')) --length;
+  std::string text = narrow(std::wstring_view(buffer, length));
+  LocalFree(buffer);
   return text;
 }
 
-}  // namespace
-
 Error lastSystemError(std::string_view operation, std::string_view path) {
   const DWORD code = GetLastError();
+  std::string message = windowsErrorText(code);
+  // After a colon the message reads as a phrase: no final full stop.
+  while (!message.empty() && (message.back() == ' ' || message.back() == '.')) message.pop_back();
   std::string text(operation);
   if (!path.empty()) text.append(" ").append(path);
-  text.append(": ").append(messageOf(code));
+  text.append(": ").append(message);
   return Error(std::move(text));
 }
 

@@ -1,6 +1,6 @@
 #include "manifest/bound_file.h"
 
-#include <vector>
+#include <memory>
 
 #include "lumenstack/filesystem.h"
 #include "lumenstack/path.h"
@@ -98,13 +98,14 @@ Status decodeExactJSONInto(std::string_view content, const json::RecordTable& ta
 Result<std::string> hashRegularFile(const std::string& path) {
   Result<RegularFile> file = openRegular(path, "required package file is missing or not regular: " + path);
   if (!file) return std::unexpected(file.error());
-  std::vector<std::byte> block(hashBlockSize);
+  // Not zero-filled: clearing a whole block costs more than hashing a small file.
+  const auto block = std::make_unique_for_overwrite<std::byte[]>(hashBlockSize);
   Sha256 hash;
   for (;;) {
-    const Result<std::size_t> n = file->read(block);
+    const Result<std::size_t> n = file->read(std::span<std::byte>(block.get(), hashBlockSize));
     if (!n) return std::unexpected(n.error());
     if (*n == 0) break;
-    hash.update(std::span<const std::byte>(block.data(), *n));
+    hash.update(std::span<const std::byte>(block.get(), *n));
   }
   return digestText(hash.finish());
 }
