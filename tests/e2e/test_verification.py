@@ -108,6 +108,48 @@ def test_missing_executable_is_named_by_its_full_path(target, package):
 
 
 
+def link_outside(package, relative, scratch):
+    """Moves the entry out of the package and leaves a link to it in its place."""
+    moved = scratch / ("moved-" + relative.replace("/", "-"))
+    (package / relative).rename(moved)
+    (package / relative).symlink_to(moved, target_is_directory=moved.is_dir())
+
+
+def link_inside(package, relative, scratch):
+    """Renames the entry within the package and leaves a relative link to the new name."""
+    (package / relative).rename(package / (relative + "-real"))
+    (package / relative).symlink_to(relative.split("/")[-1] + "-real")
+
+
+# (entry replaced by a link, how, error with "{root}" for the package as the launcher names it; None: passes).
+# Wine shows a Unix link as its target, so these also show that the Windows build sees through that.
+LINKED = [
+    ("share", link_inside, None),
+    ("share", link_outside, "manifest path leaves the install root"),
+    (SHARE + "lumenstack-kicad.ico", link_inside,
+     "required package file is missing or not regular: share/lumenstack-kicad/lumenstack-kicad.ico"),
+    (PACKAGE_MANIFEST, link_outside, "required manifest is missing or not regular: {root}" + PACKAGE_MANIFEST),
+    ("bin/kicad-cli.exe", link_inside, "required package file is missing or not regular: {root}bin/kicad-cli.exe"),
+]
+
+
+@pytest.mark.parametrize("relative,make_link,error", LINKED,
+                         ids=[f"{r.split('/')[-1]}-{m.__name__}" for r, m, _ in LINKED])
+def test_links_are_followed_only_inside_the_root_and_never_at_a_named_file(target, package, tmp_path, relative,
+                                                                           make_link, error):
+    make_link(package, relative, tmp_path)
+
+    result = diagnostics(target, package)
+
+    if error is None:
+        assert (result.returncode, result.stderr) == (0, b"")
+    else:
+        shown = error.format(root=target.path(package) + "/")
+        if target.windows and "{root}" in error:
+            shown = shown.replace("/", "\\")
+        assert (result.returncode, result.stdout, result.stderr) == (78, b"", startup_error(shown))
+
+
 # The package builder on its own: bad input leaves no package and no staging directory behind.
 BUILDER = pathlib.Path(__file__).resolve().parents[2] / "tools" / "package-builder" / "lumenstack-package-builder"
 GOOD_REVISION = "0123456789abcdef0123456789abcdef01234567"

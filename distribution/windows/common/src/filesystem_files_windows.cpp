@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lumenstack/filesystem.h"
+#include "lumenstack/path.h"
 #include "lumenstack/system_error.h"
 #include "lumenstack/text.h"
 
@@ -131,6 +132,42 @@ class OwnerOnlySecurity {
   SECURITY_ATTRIBUTES attributes_{};
 };
 
+// The final path of an open handle in the usual form ("C:\a", "\\host\share\a").
+Result<std::string> finalPathOf(HANDLE h, const std::string& path) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return std::unexpected(lastSystemError("resolve", path));
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return withoutVerbatimPrefix(narrow(buffer));
+    }
+    buffer.resize(n);
+  }
+}
+
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+  const std::wstring wa = widen(a);
+  const std::wstring wb = widen(b);
+  return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
+// Wine shows a Unix link as the file it points to, with no reparse attribute, but names the target in
+// the handle's final path. Windows names the opened entry itself, so the handle must name the real
+// directory of the path and the path's own (long) file name.
+bool namesTheOpenedEntry(HANDLE h, const std::string& path, const std::wstring& widePath) {
+  const Result<std::string> opened = finalPathOf(h, path);
+  const Result<std::string> directory = resolveRealPath(winpath::dir(path));
+  if (!opened || !directory) return false;
+  std::wstring longPath(widePath.size() + MAX_PATH, L'\0');
+  const DWORD n = GetLongPathNameW(widePath.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
+  const std::string name =
+      n != 0 && n < longPath.size() ? winpath::base(narrow(longPath.substr(0, n))) : winpath::base(path);
+  return equalIgnoringCase(*opened, winpath::join({*directory, name}));
+}
+
 }  // namespace
 
 struct RegularFile::Handle {
@@ -156,7 +193,7 @@ std::expected<RegularFile, RegularFile::OpenError> RegularFile::open(const std::
     const bool missing = isMissing(GetLastError());
     return std::unexpected(OpenError{missing, lastSystemError("open", path)});
   }
-  if (!isPlainDiskFile(file.get())) {
+  if (!isPlainDiskFile(file.get()) || !namesTheOpenedEntry(file.get(), path, *name)) {
     SetLastError(ERROR_INVALID_FUNCTION);
     return std::unexpected(OpenError{true, lastSystemError("open", path)});
   }
@@ -177,17 +214,7 @@ Result<std::string> resolveRealPath(const std::string& path) {
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!entry.valid()) return std::unexpected(lastSystemError("open", path));
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetFinalPathNameByHandleW(entry.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
-                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return std::unexpected(lastSystemError("resolve", path));
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      return withoutVerbatimPrefix(narrow(buffer));
-    }
-    buffer.resize(n);
-  }
+  return finalPathOf(entry.get(), path);
 }
 
 Status createDirectories(const std::string& path) {
