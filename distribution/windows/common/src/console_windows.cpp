@@ -1,7 +1,12 @@
-// Windows: WriteFile on the standard handles, so no C runtime text-mode translation touches the bytes.
+// Windows: WriteFile on the standard handles, so no C runtime text-mode translation touches the bytes
+// that reach a pipe or a file. A real console shows UTF-16: there the text goes through WriteConsoleW,
+// so non-ASCII paths in a message read right whatever the console's code page.
 #include <windows.h>
 
+#include <string>
+
 #include "lumenstack/console.h"
+#include "lumenstack/text.h"
 
 namespace lumenstack {
 namespace {
@@ -9,6 +14,18 @@ namespace {
 bool writeAll(DWORD which, std::string_view bytes) {
   HANDLE handle = GetStdHandle(which);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    const std::wstring text = widen(bytes);
+    std::wstring_view rest(text);
+    while (!rest.empty()) {
+      const DWORD chunk = rest.size() > 0x4000u ? 0x4000u : static_cast<DWORD>(rest.size());
+      DWORD written = 0;
+      if (!WriteConsoleW(handle, rest.data(), chunk, &written, nullptr) || written == 0) return false;
+      rest.remove_prefix(written);
+    }
+    return true;
+  }
   while (!bytes.empty()) {
     const DWORD chunk = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
