@@ -37,11 +37,26 @@ std::size_t decodeUtf8(std::string_view text, char32_t& rune) {
 
 namespace {
 
-// Characters shown as escapes even though they are valid: controls, format and separator characters
-// that would make a message misleading on a terminal.
+// Characters that read as nothing, or as something else, on a terminal: controls, spaces other than
+// the ASCII blank, format characters, private-use characters and noncharacters. They are shown as
+// escapes so that a quoted path says exactly what it holds. (Unassigned code points are not told
+// apart: that needs the Unicode tables, and they show as the replacement glyph anyway.)
 bool isShownAsEscape(char32_t r) {
-  return r < 0x20 || r == 0x7F || (r >= 0x80 && r <= 0x9F) || r == 0xAD || (r >= 0x200B && r <= 0x200F) ||
-         (r >= 0x2028 && r <= 0x202E) || (r >= 0x2060 && r <= 0x2064) || r == 0xFEFF;
+  if (r < 0x20 || r == 0x7F || (r >= 0x80 && r <= 0xA0) || r == 0xAD) return true;
+  if (r < 0x600) return false;
+  constexpr struct {
+    char32_t first, last;
+  } ranges[] = {
+      {0x600, 0x605},     {0x61C, 0x61C},     {0x6DD, 0x6DD},     {0x70F, 0x70F},       {0x1680, 0x1680},
+      {0x180E, 0x180E},   {0x2000, 0x200F},   {0x2028, 0x202F},   {0x205F, 0x2064},     {0x2066, 0x206F},
+      {0x3000, 0x3000},   {0xD800, 0xF8FF},   {0xFDD0, 0xFDEF},   {0xFEFF, 0xFEFF},     {0xFFF9, 0xFFFB},
+      {0x110BD, 0x110BD}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},   {0xE0020, 0xE007F},
+      {0xF0000, 0x10FFFF},
+  };
+  for (const auto& range : ranges) {
+    if (r >= range.first && r <= range.last) return true;
+  }
+  return (r & 0xFFFE) == 0xFFFE;  // U+FFFE, U+FFFF and their twins in every plane
 }
 
 void appendHex(std::string& out, std::uint32_t value, int digits) {
@@ -79,9 +94,12 @@ std::string quoted(std::string_view text) {
         } else if (rune < 0x80) {
           out += "\\x";
           appendHex(out, static_cast<std::uint32_t>(rune), 2);
-        } else {
+        } else if (rune <= 0xFFFF) {
           out += "\\u";
           appendHex(out, static_cast<std::uint32_t>(rune), 4);
+        } else {
+          out += "\\U";
+          appendHex(out, static_cast<std::uint32_t>(rune), 8);
         }
     }
     text.remove_prefix(length);
