@@ -185,8 +185,12 @@ def test_test_mode_passes_service_settings_through(target, package):
     assert outcome.sidecar.arguments[10:] == ["--message-file", "m.json"]
 
 
-def test_runtime_settings(target, package):
-    outcome = package.run(env={"PATH": "/usr/bin:/bin"} if not target.windows else None)
+# Natively the inherited search path may be spelled in any letter case; Wine composes its own PATH.
+@pytest.mark.parametrize("path_name", ["PATH", "Path"])
+def test_runtime_settings(target, package, path_name):
+    if target.windows and path_name != "PATH":
+        pytest.skip("Wine sets the Windows PATH itself")
+    outcome = package.run(env={"PATH": None, path_name: "/usr/bin:/bin"} if not target.windows else None)
     outcome.check_success()
     bin_dir, lib_dir = target.path(package.bin), target.path(package.root / "lib")
     for child in (outcome.editor, outcome.sidecar):
@@ -195,6 +199,7 @@ def test_runtime_settings(target, package):
         assert path.startswith(f"{bin_dir};{lib_dir};"), path
         if not target.windows:
             assert path == f"{bin_dir};{lib_dir};/usr/bin:/bin"
+            assert [e for e in child.entries if e.split("=", 1)[0].upper() == "PATH"] == [f"PATH={path}"]
         assert child.value("PYTHONHOME") == bin_dir
         assert child.value("PYTHONDONTWRITEBYTECODE") == "1"
         assert child.value("LUMENSTACK_PRODUCT_NAME") == PRODUCT_NAME

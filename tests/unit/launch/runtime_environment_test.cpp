@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include "launch/runtime_environment.h"
+#include "launch/upper_case.h"
 #include "lumenstack/path.h"
 
 namespace lumenstack {
@@ -21,7 +23,6 @@ installLayout sampleLayout() {
 runtimeInputs sampleInputs(EnvironmentList inherited, bool testMode) {
   return {.inherited = std::move(inherited),
           .testMode = testMode,
-          .path = "old-path",
           .directories = perUserDirectories("appdata", "localappdata"),
           .requestedDesignPath = ""};
 }
@@ -84,8 +85,7 @@ TEST(ComposeRuntimeEnvironment, AgentProfileIsForcedInProductionAndPassedThrough
 
 TEST(ComposeRuntimeEnvironment, RuntimeSettings) {
   const installLayout layout = sampleLayout();
-  runtimeInputs inputs = sampleInputs({"A=1", "Path=inherited", "kicad_config_home=old", "B=2"}, false);
-  inputs.path = "old;path";
+  const runtimeInputs inputs = sampleInputs({"A=1", "Path=old;path", "kicad_config_home=old", "B=2"}, false);
   const EnvironmentList got = composeRuntimeEnvironment(inputs, layout);
 
   const runtimeDirectories dirs = perUserDirectories("appdata", "localappdata");
@@ -117,12 +117,27 @@ TEST(ComposeRuntimeEnvironment, RuntimeSettings) {
   EXPECT_EQ(position(got, "kicad_config_home="), -1);
 }
 
-TEST(ComposeRuntimeEnvironment, PathWithoutInheritedValueKeepsTheTrailingSeparator) {
-  runtimeInputs inputs = sampleInputs({}, true);
-  inputs.path.clear();
+// The inherited value is the one of the entry that is replaced, whatever its letter case, on every target.
+TEST(ComposeRuntimeEnvironment, PathPutsThePackageFoldersBeforeTheInheritedValue) {
   const installLayout layout = sampleLayout();
-  const EnvironmentList got = composeRuntimeEnvironment(inputs, layout);
-  EXPECT_EQ(entriesNamed(got, "PATH"), std::vector<std::string>{layout.bin + ";" + layout.lib + ";"});
+  const std::string front = layout.bin + ";" + layout.lib + ";";
+  const struct {
+    EnvironmentList inherited;
+    EnvironmentList wantPathEntries;  // every entry named PATH in any letter case, in order
+  } cases[] = {
+      {{}, {"PATH=" + front}},
+      {{"Path=C:\\old;D:\\x=y"}, {"PATH=" + front + "C:\\old;D:\\x=y"}},
+      {{"path=first", "PATH=second"}, {"PATH=" + front + "first", "PATH=second"}},
+      {{"PATH", "PATHEXT=.EXE"}, {"PATH", "PATH=" + front}},
+      {{"PATH="}, {"PATH=" + front}},
+  };
+  for (const auto& c : cases) {
+    const EnvironmentList got = composeRuntimeEnvironment(sampleInputs(c.inherited, true), layout);
+    EnvironmentList pathEntries;
+    std::ranges::copy_if(got, std::back_inserter(pathEntries),
+                         [](const std::string& e) { return upperCaseLetters(e.substr(0, e.find('='))) == "PATH"; });
+    EXPECT_EQ(pathEntries, c.wantPathEntries) << "inherited " << ::testing::PrintToString(c.inherited);
+  }
 }
 
 TEST(ComposeRuntimeEnvironment, RequestedDesignPathIsSetOnlyWhenThereIsOne) {

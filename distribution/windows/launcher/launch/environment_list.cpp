@@ -30,15 +30,26 @@ EnvironmentList removeWhere(EnvironmentList list, auto&& removesUpperName) {
   return list;
 }
 
+// The first entry whose upper-cased text begins with the upper-cased name and "=".
+auto findEntry(auto& list, std::string_view name) {
+  const std::string wanted = upperCaseLetters(name) + "=";
+  return std::ranges::find_if(
+      list, [&](const std::string& existing) { return hasPrefix(upperCaseLetters(existing), wanted); });
+}
+
 }  // namespace
+
+std::string environmentValue(const EnvironmentList& list, std::string_view name) {
+  const auto match = findEntry(list, name);
+  // After the entry's own first "=": upper-casing may change the byte length of the name part.
+  return match == list.end() ? std::string() : match->substr(match->find('=') + 1);
+}
 
 EnvironmentList setEnvironment(EnvironmentList list, std::string_view name, std::string_view value) {
   std::string entry;
   entry.reserve(name.size() + 1 + value.size());
   entry.append(name).append("=").append(value);
-  const std::string wanted = upperCaseLetters(name) + "=";
-  const auto match = std::ranges::find_if(
-      list, [&](const std::string& existing) { return hasPrefix(upperCaseLetters(existing), wanted); });
+  const auto match = findEntry(list, name);
   if (match != list.end()) {
     *match = std::move(entry);
   } else {

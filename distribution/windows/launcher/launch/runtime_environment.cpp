@@ -39,6 +39,8 @@ runtimeDirectories perUserDirectories(std::string_view appData, std::string_view
 }
 
 EnvironmentList composeRuntimeEnvironment(runtimeInputs inputs, const installLayout& layout) {
+  // Found as the PATH entry below is found, so an inherited "Path" keeps its value on every target.
+  const std::string inheritedPath = environmentValue(inputs.inherited, "PATH");
   EnvironmentList list = removeBackendProviderEnvironment(std::move(inputs.inherited));
   if (!inputs.testMode) list = removeEnvironment(std::move(list), productionScrubList);
 
@@ -49,7 +51,7 @@ EnvironmentList composeRuntimeEnvironment(runtimeInputs inputs, const installLay
   list = setEnvironment(std::move(list), "LUMENSTACK_NATIVE_HOST_MODE", "compiled_kicad_aui");
   list = setEnvironment(std::move(list), "LUMENSTACK_NATIVE_ALLOW_MUTATIONS", "1");
   // ";" on every target: the children are Windows programs, and the twin mirrors what they get.
-  list = setEnvironment(std::move(list), "PATH", layout.bin + ";" + layout.lib + ";" + inputs.path);
+  list = setEnvironment(std::move(list), "PATH", layout.bin + ";" + layout.lib + ";" + inheritedPath);
   list = setEnvironment(std::move(list), "PYTHONHOME", layout.bin);
   list = setEnvironment(std::move(list), "KICAD_CONFIG_HOME", dirs.configuration);
   list = setEnvironment(std::move(list), "KICAD_CACHE_HOME", dirs.cache);
@@ -79,7 +81,6 @@ Result<runtimeEnvironment> prepareRuntimeEnvironment(const std::string& requeste
       {
           .inherited = environmentEntries(),
           .testMode = isTestMode(),
-          .path = getEnvironment("PATH"),
           .directories = std::move(dirs),
           .requestedDesignPath = requestedDesignPath,
       },

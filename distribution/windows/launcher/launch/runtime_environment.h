@@ -18,7 +18,7 @@ struct runtimeEnvironment {
   std::string stateDirectory;
 };
 
-// Reads APPDATA, LOCALAPPDATA, PATH, the test mode and the whole environment; creates the per-user
+// Reads APPDATA, LOCALAPPDATA, the test mode and the whole environment (PATH among it); creates the per-user
 // configuration, cache and state directories (owner only) and composes the children's environment.
 [[nodiscard]] Result<runtimeEnvironment> prepareRuntimeEnvironment(const std::string& requestedDesignPath,
                                                                    const installLayout& layout);
@@ -26,6 +26,8 @@ struct runtimeEnvironment {
 // Replaces the first entry named `name` (any letter case) where it stands, with the name spelled as
 // given; appends when there is none. A later entry of the same name in another case stays.
 [[nodiscard]] EnvironmentList setEnvironment(EnvironmentList list, std::string_view name, std::string_view value);
+// The value of the entry that setEnvironment would replace; empty when there is none.
+[[nodiscard]] std::string environmentValue(const EnvironmentList& list, std::string_view name);
 // Drops every entry with one of the names (any letter case); an empty name matches nothing.
 [[nodiscard]] EnvironmentList removeEnvironment(EnvironmentList list, const std::vector<std::string_view>& names);
 // Drops the AI providers' credentials: a fixed set of names and the CODEX_ name families.
@@ -42,7 +44,6 @@ struct runtimeDirectories {
 struct runtimeInputs {
   EnvironmentList inherited;        // the launcher's whole environment, in the platform's order
   bool testMode = false;
-  std::string path;                 // the launcher's PATH, empty when unset
   runtimeDirectories directories;
   std::string requestedDesignPath;  // empty: none
 };
