@@ -17,6 +17,7 @@
 #include "lumenstack/environment.h"
 #include "lumenstack/text.h"
 #include "report.h"
+#include "standin_entry.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ std::string account(const std::vector<std::string>& arguments, const std::string
   return text.append("\n");
 }
 
+}  // namespace
+
 int standInMain(const std::vector<std::string>& arguments) {
   const SidecarCheck sidecar = checkSidecar();
   std::vector<lumenstack::json::Member> report = standin::receivedMembers(program, arguments);
@@ -104,15 +107,3 @@ int standInMain(const std::vector<std::string>& arguments) {
   if (lumenstack::getEnvironment("LUMENSTACK_STANDIN_EDITOR_WAIT") == "1") standin::waitUntilKilled();
   return standin::integerVariable("LUMENSTACK_STANDIN_EDITOR_EXIT", 0);
 }
-
-}  // namespace
-
-#ifdef _WIN32
-int wmain(int argc, wchar_t** argv) {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.push_back(lumenstack::narrow(argv[i]));
-  return standInMain(arguments);
-}
-#else
-int main(int argc, char** argv) { return standInMain(std::vector<std::string>(argv + 1, argv + argc)); }
-#endif

@@ -17,6 +17,7 @@
 #include "lumenstack/filesystem.h"
 #include "lumenstack/text.h"
 #include "report.h"
+#include "standin_entry.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ lumenstack::Status publish(const std::string& portFile, std::string_view content
   return lumenstack::renameReplacing(temporary, portFile);
 }
 
+}  // namespace
+
 int standInMain(const std::vector<std::string>& arguments) {
   const std::string reportPath = lumenstack::getEnvironment("LUMENSTACK_STANDIN_SIDECAR_REPORT");
   const std::string mode = lumenstack::getEnvironment("LUMENSTACK_STANDIN_SIDECAR_MODE");
@@ -87,15 +90,3 @@ int standInMain(const std::vector<std::string>& arguments) {
   (void)listener->greetForever(greeting);
   return 1;
 }
-
-}  // namespace
-
-#ifdef _WIN32
-int wmain(int argc, wchar_t** argv) {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.push_back(lumenstack::narrow(argv[i]));
-  return standInMain(arguments);
-}
-#else
-int main(int argc, char** argv) { return standInMain(std::vector<std::string>(argv + 1, argv + argc)); }
-#endif
