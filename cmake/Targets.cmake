@@ -23,6 +23,12 @@ endif()
 if(WIN32)
   # Windows 10 APIs (PROC_THREAD_ATTRIBUTE_HANDLE_LIST, AddDllDirectory) and Unicode Win32 calls.
   add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+  # Reproducible executables: no link time in the PE header, so the same source and settings give the
+  # same bytes (the header checksum follows) in any build directory.
+  add_link_options(-Wl,--no-insert-timestamp)
+  # No COFF symbol table after the sections: the file then ends on a section boundary, a signature is
+  # appended without padding, and removing it gives back the unsigned bytes exactly.
+  add_link_options($<$<NOT:$<CONFIG:Debug>>:-s>)
 endif()
 
 # Our own code: high warning level.

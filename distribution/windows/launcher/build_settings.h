@@ -3,9 +3,10 @@
 
 #include <string_view>
 
+#include "launcher_version.h"  // launcherVersion
+
 namespace lumenstack::build {
 
-inline constexpr std::string_view launcherVersion = "0.1.5";
 // 64 lowercase hex, or empty: such a launcher refuses every installation.
 std::string_view expectedPackageManifestSHA256();
 // 40 lowercase hex, or empty: the source revision comparison is skipped.

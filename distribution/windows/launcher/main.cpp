@@ -10,6 +10,7 @@
 #include "layout.h"
 #include "lumenstack/cancellation.h"
 #include "lumenstack/console.h"
+#include "lumenstack/console_session.h"
 #include "lumenstack/filesystem.h"
 #include "lumenstack/interrupt.h"
 #include "manifest/probe.h"
@@ -68,9 +69,11 @@ Status run(const std::vector<std::string>& arguments) {
 }
 
 int launcherMain(const std::vector<std::string>& arguments) {
+  (void)processConsolePlan();  // decided before any child shares the console
   const Status status = run(arguments);
   if (status) return 0;
   (void)writeStandardError(startupErrorLines(status.error().message()));
+  holdOwnConsoleAfterFailure();
   return launcherFailureStatus;
 }
 

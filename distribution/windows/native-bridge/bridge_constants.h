@@ -5,11 +5,11 @@
 
 #include <string_view>
 
+#include "bridge_version.h"  // bridgeNameAndVersion
 #include "host_payload_sha256.h"
 
 namespace lumenstack::bridge {
 
-inline constexpr std::string_view bridgeNameAndVersion = "lumenstack-kicad-native-bridge 0.1.0";
 inline constexpr std::string_view kicadVersion = "10.0.5";
 inline constexpr std::string_view hostMode = "compiled_kicad_aui";
 inline constexpr std::string_view editors = "eeschema,pcbnew";

@@ -11,6 +11,7 @@
 #include "launch/port_file.h"
 #include "launch/preflight_receipt.h"
 #include "launch/service_binding.h"
+#include "lumenstack/console_session.h"
 #include "lumenstack/filesystem.h"
 #include "lumenstack/process.h"
 
@@ -123,6 +124,7 @@ Status launchAndSupervise(CancelContext& interrupt, EnvironmentList environment,
       },
       &interrupt);
   if (!editor) return wrap("start " + layout.editorTarget, editor.error());
+  hideOwnConsoleWindow();  // a failure shows it again (holdOwnConsoleAfterFailure)
   return superviseEditor(interrupt, *editor, layout.editorTarget);
 }
 

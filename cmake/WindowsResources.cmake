@@ -1,0 +1,37 @@
+# Version information, application manifest and icon of the Windows programs, all from the one version
+# definition of each program. A no-op on the native twin.
+set(LUMENSTACK_PRODUCT "Lumenstack KiCad")
+set(LUMENSTACK_COMPANY "Lumenstack")
+set(LUMENSTACK_COPYRIGHT "Copyright (C) 2026 Lumenstack")
+
+if(WIN32)
+  enable_language(RC)
+endif()
+
+# lumenstack_windows_resources(<target> NAME <file name without .exe> VERSION <a.b.c>
+#                              DESCRIPTION <text> [ICON <.ico file>])
+function(lumenstack_windows_resources target)
+  if(NOT WIN32)
+    return()
+  endif()
+  cmake_parse_arguments(R "" "NAME;VERSION;DESCRIPTION;ICON" "" ${ARGN})
+  if(NOT R_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+    message(FATAL_ERROR "lumenstack_windows_resources(${target}): version must be a.b.c, got \"${R_VERSION}\"")
+  endif()
+  set(RC_VERSION_COMMAS "${CMAKE_MATCH_1},${CMAKE_MATCH_2},${CMAKE_MATCH_3},0")
+  set(RC_VERSION_DOTS "${R_VERSION}.0")
+  set(RC_VERSION "${R_VERSION}")
+  set(RC_NAME "${R_NAME}")
+  set(RC_DESCRIPTION "${R_DESCRIPTION}")
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
+  set(RC_MANIFEST ${dir}/${R_NAME}.manifest)
+  set(RC_ICON "")
+  if(R_ICON)
+    set(RC_ICON "1 ICON \"${R_ICON}\"")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.manifest.in ${RC_MANIFEST} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.rc.in ${dir}/${R_NAME}.rc @ONLY)
+  target_sources(${target} PRIVATE ${dir}/${R_NAME}.rc)
+  # windres reads these files itself; the generator does not see them as dependencies.
+  set_source_files_properties(${dir}/${R_NAME}.rc PROPERTIES OBJECT_DEPENDS "${RC_MANIFEST};${R_ICON}")
+endfunction()
