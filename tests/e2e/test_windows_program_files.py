@@ -50,7 +50,8 @@ def resources(pe, type_name):
     """The data of every resource of one type, in directory order."""
     wanted = pefile.RESOURCE_TYPE[type_name]
     found = []
-    for kind in getattr(pe, "DIRECTORY_ENTRY_RESOURCE", pefile.Structure("")).entries:
+    directory = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
+    for kind in directory.entries if directory else []:
         if kind.id != wanted:
             continue
         for name in kind.directory.entries:
