@@ -53,7 +53,8 @@ void waitForKey(HANDLE input) {
   DWORD mode = 0;
   const bool haveMode = GetConsoleMode(input, &mode) != 0;
   // Ctrl+C is a key like any other here, not an interrupt that would end the process with another status.
-  if (haveMode) SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
+  constexpr DWORD lineModes = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+  if (haveMode) SetConsoleMode(input, mode & ~lineModes);
   FlushConsoleInputBuffer(input);  // keys typed while the launcher ran do not count
   for (;;) {
     INPUT_RECORD record{};
