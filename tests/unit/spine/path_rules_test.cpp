@@ -203,6 +203,16 @@ TEST(WinPath, Rel) {
       {"a", R"(\a)", std::nullopt},
       {"..", ".", std::nullopt},
       {"../..", "..", std::nullopt},
+      // Real locations on a volume without a drive letter keep the volume's verbatim name.
+      {R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\pkg)",
+       R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\pkg\share\icons)", R"(share\icons)"},
+      {R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\pkg)",
+       R"(\\?\Volume{0B1C2D3E-0000-0000-0000-100000000000}\PKG)", "."},
+      {R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\pkg)",
+       R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\other)", R"(..\other)"},
+      {R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\pkg)",
+       R"(\\?\Volume{77777777-0000-0000-0000-100000000000}\pkg)", std::nullopt},
+      {R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\pkg)", R"(C:\pkg)", std::nullopt},
   };
   expectRel(&winpath::rel, cases);
 }
