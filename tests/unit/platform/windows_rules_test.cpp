@@ -87,6 +87,31 @@ TEST(ClassifyEntry, OnlyNameSurrogatesAndAliasesAreLinks) {
   }
 }
 
+TEST(WindowsUpperCase, OnlyLettersThatRoundTrip) {
+  const struct {
+    char16_t unit, want;
+  } cases[] = {
+      {u'a', u'A'},       {u'Z', u'Z'},       {u'=', u'='},       {0x00E9, 0x00C9},  // é
+      {0x00FF, 0x0178},   // ÿ => Ÿ, beyond Latin-1
+      {0x00DF, 0x00DF},   // ß has no one-letter upper case
+      {0x00B5, 0x00B5},   // micro sign: its upper case Μ lowers to μ
+      {0x03BC, 0x039C},   // μ
+      {0x0131, 0x0131},   // dotless ı: not I
+      {0x017F, 0x017F},   // long ſ: not S
+      {0x01C6, 0x01C4},   // ǆ => Ǆ
+      {0x01C5, 0x01C5},   // title-case ǅ stays
+      {0x03C2, 0x03C2},   // final ς stays
+      {0x03C3, 0x03A3},   // σ
+      {0xFF5A, 0xFF3A},   // full-width z
+      {0xD801, 0xD801},   // a high surrogate is no letter
+      {0xDC28, 0xDC28},   // nor is the low half of Deseret 𐐨
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<unsigned>(windowsUpperCase(c.unit)), static_cast<unsigned>(c.want))
+        << "U+" << std::hex << static_cast<unsigned>(c.unit);
+  }
+}
+
 TEST(WindowsChildCreation, BackgroundChildrenNeverShowDialogsOrWindows) {
   constexpr std::uint32_t noWindow = 0x08000000;  // CREATE_NO_WINDOW
   constexpr std::uint32_t quiet = 0x8003;         // SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX

@@ -79,6 +79,8 @@ TEST(WindowsEnvironmentBlock, SortedByNameAsWindowsComparesAndEndsWithTwoNuls) {
       {"an entry without a value is all name", {"B=1", "ABC"}, "ABC\0B=1\0\0"s},
       {"non-ASCII letters in upper case: \u00ff is \u0178", {"\u00ff=1", "\u0100=2"},
        "\u0100=2\0\u00ff=1\0\0"s},
+      {"the micro sign keeps its own value, as in Windows's case table", {"\u00c0=2", "\u00b5=1"},
+       "\u00b5=1\0\u00c0=2\0\0"s},
       {"UTF-16 units: a surrogate pair sorts before U+FF3A", {"\uff5a=2", "\U0001F600=1"},
        "\U0001F600=1\0\uff5a=2\0\0"s},
   };

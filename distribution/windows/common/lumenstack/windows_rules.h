@@ -30,6 +30,12 @@ enum class EntryVerdict {
 // regular, whatever their tag.
 [[nodiscard]] EntryVerdict classifyEntry(std::uint32_t fileType, std::uint32_t attributes, std::uint32_t reparseTag);
 
+// One UTF-16 unit in upper case as Windows compares names without regard to case (RtlUpcaseUnicodeChar,
+// CompareStringOrdinal): the simple Unicode upper case, but only for a letter that is the lower case of
+// its upper case, so "µ", "ı", "ſ", the title-case digraphs, the final sigma and the Greek and Cyrillic
+// symbol variants keep their own value. Surrogates are left as they are.
+[[nodiscard]] char16_t windowsUpperCase(char16_t unit);
+
 // What a child gets beyond what every child gets.
 struct WindowsChildCreation {
   std::uint32_t creationFlags;  // added to CreateProcessW's flags

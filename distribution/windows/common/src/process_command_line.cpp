@@ -5,7 +5,7 @@
 
 #include "lumenstack/process.h"
 #include "lumenstack/text.h"
-#include "lumenstack/upper_case.h"
+#include "lumenstack/windows_rules.h"
 
 namespace lumenstack {
 namespace {
@@ -23,9 +23,8 @@ bool holdsBlank(std::string_view text) {
 // per-drive entries ("=C:=C:\dir") have a name too.
 std::string_view blockName(std::string_view entry) { return entry.substr(0, entry.find('=', 1)); }
 
-// The name as UTF-16 units, each in simple upper case, the way RtlCompareUnicodeString and
-// CompareStringOrdinal compare without regard to case: unit by unit, no locale, and the two halves of a
-// surrogate pair left as they are.
+// The name as UTF-16 units, each upper-cased as RtlCompareUnicodeString and CompareStringOrdinal do
+// when they compare without regard to case: unit by unit, no locale.
 std::u16string sortKey(std::string_view name) {
   constexpr char32_t replacement = 0xFFFD;
   std::u16string key;
@@ -39,8 +38,7 @@ std::u16string sortKey(std::string_view name) {
       key.push_back(static_cast<char16_t>(0xDC00 + ((rune - 0x10000) & 0x3FF)));
       continue;
     }
-    const char32_t upper = upperCaseLetter(rune);
-    key.push_back(static_cast<char16_t>(upper > 0xFFFF ? rune : upper));
+    key.push_back(windowsUpperCase(static_cast<char16_t>(rune)));
   }
   return key;
 }

@@ -1,6 +1,9 @@
 #include "lumenstack/windows_rules.h"
 
+#include <algorithm>
 #include <string>
+
+#include "lumenstack/upper_case.h"
 
 namespace lumenstack {
 namespace {
@@ -39,12 +42,25 @@ EntryVerdict classifyEntry(std::uint32_t fileType, std::uint32_t attributes, std
 namespace lumenstack {
 namespace {
 
+// Letters whose simple upper case lowers to another letter (Unicode 14), which Windows leaves unchanged.
+constexpr char16_t notRoundTrip[] = {
+    0x00B5, 0x0131, 0x017F, 0x01C5, 0x01C8, 0x01CB, 0x01F2, 0x0345, 0x03C2, 0x03D0, 0x03D1, 0x03D5, 0x03D6, 0x03F0,
+    0x03F1, 0x03F5, 0x1C80, 0x1C81, 0x1C82, 0x1C83, 0x1C84, 0x1C85, 0x1C86, 0x1C87, 0x1C88, 0x1E9B, 0x1FBE,
+};
+
 constexpr std::uint32_t createNoWindow = 0x08000000;  // CREATE_NO_WINDOW
 constexpr std::uint32_t quietErrorMode = 0x0001       // SEM_FAILCRITICALERRORS
                                          | 0x0002     // SEM_NOGPFAULTERRORBOX
                                          | 0x8000;    // SEM_NOOPENFILEERRORBOX
 
 }  // namespace
+
+char16_t windowsUpperCase(char16_t unit) {
+  if (unit >= 0xD800 && unit <= 0xDFFF) return unit;
+  if (std::binary_search(std::begin(notRoundTrip), std::end(notRoundTrip), unit)) return unit;
+  const char32_t upper = upperCaseLetter(unit);
+  return upper > 0xFFFF ? unit : static_cast<char16_t>(upper);
+}
 
 WindowsChildCreation windowsChildCreation(bool background, bool launcherHasConsoleWindow,
                                           std::uint32_t launcherErrorMode) {
