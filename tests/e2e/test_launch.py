@@ -350,3 +350,27 @@ def test_sidecar_that_cannot_start_ends_the_launch(target, package, tmp_path):
         # The receipt of the launch stays; no port file was ever there.
         state = package.localappdata / "Lumenstack" / "KiCad" / "state"
         assert [p.name.split("-")[0] for p in state.iterdir()] == ["preflight"]
+
+
+def test_long_paths_for_the_design_and_the_state_root(target, package, tmp_path):
+    """A design file and per-user folders over 300 characters long: Windows opens such paths only in the
+    verbatim form, which every file call of the launcher (and of the stand-ins) uses."""
+    deep = tmp_path.joinpath(*(["long-path-element-" + "x" * 42] * 5))
+    designs = make_designs(deep / "designs", ["amp.kicad_pro", "amp.kicad_sch"])
+    local, roaming = deep / "Local", deep / "Roaming"
+    state = target.join(target.path(local), "Lumenstack", "KiCad", "state")
+    assert len(state) > 300 and len(target.path(designs / "amp.kicad_pro")) > 300
+    project = target.path(designs / "amp.kicad_pro")
+    if target.windows:
+        # Wine takes the per-user folders from its profile; cmd sets them for this run (no blanks to quote).
+        command = f"set APPDATA={target.path(roaming)}&& set LOCALAPPDATA={target.path(local)}&& {package.launcher.name}"
+        outcome = package.run(["/c", command, project], program="cmd", cwd=package.bin)
+    else:
+        outcome = package.run([project], env={"APPDATA": str(roaming), "LOCALAPPDATA": str(local)})
+    outcome.check_success()
+    assert outcome.editor.arguments == [target.path(designs / "amp.kicad_sch")]
+    assert outcome.editor.value("LUMENSTACK_NATIVE_STATE_ROOT") == state
+    receipt = host_path(target, outcome.editor.value("LUMENSTACK_NATIVE_PREFLIGHT_RECEIPT"))
+    assert json.loads(receipt.read_bytes())["launch_nonce"] == outcome.nonce
+    assert not host_path(target, outcome.sidecar.data["port_file"]).exists()
+    assert (roaming / "Lumenstack" / "KiCad" / "config").is_dir()

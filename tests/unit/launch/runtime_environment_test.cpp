@@ -6,7 +6,7 @@
 #include <string>
 
 #include "launch/runtime_environment.h"
-#include "launch/upper_case.h"
+#include "lumenstack/upper_case.h"
 #include "lumenstack/path.h"
 
 namespace lumenstack {

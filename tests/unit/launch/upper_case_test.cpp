@@ -1,4 +1,4 @@
-#include "launch/upper_case.h"
+#include "lumenstack/upper_case.h"
 
 #include <gtest/gtest.h>
 

@@ -99,15 +99,22 @@ bool addedByWine(const std::string& hexEntry) {
                        hexEntry.starts_with(hexOf("SystemRoot=")));
 }
 
-TEST(ChildProcess, EnvironmentListArrivesInItsOwnOrderUnchanged) {
+// POSIX passes the list in its own order. Windows requires the block sorted by name without regard to
+// case (entries of equal names in their list order); Wine hands the child the block as it was built.
+TEST(ChildProcess, EnvironmentListArrivesWithRepeatsAndOnWindowsSorted) {
   struct Case {
     std::string name;
     std::vector<std::string> entries;
+    std::vector<std::string> windowsOrder;
   };
   const std::vector<Case> cases = {
-      {"order and repeats kept", {"ZETA=last", "ALPHA=first", "zeta=again", "PATH=/nowhere", "ALPHA=second"}},
-      {"empty values and non-ASCII", {"EMPTY=", "VERSTÄRKER=Ω ohm", "SPACES= a b "}},
-      {"empty list", {}},
+      {"repeats kept",
+       {"ZETA=last", "ALPHA=first", "zeta=again", "PATH=/nowhere", "ALPHA=second"},
+       {"ALPHA=first", "ALPHA=second", "PATH=/nowhere", "ZETA=last", "zeta=again"}},
+      {"empty values and non-ASCII",
+       {"EMPTY=", "VERSTÄRKER=Ω ohm", "SPACES= a b "},
+       {"EMPTY=", "SPACES= a b ", "VERSTÄRKER=Ω ohm"}},
+      {"empty list", {}, {}},
   };
   for (const Case& c : cases) {
     ProcessOptions options;
@@ -118,7 +125,7 @@ TEST(ChildProcess, EnvironmentListArrivesInItsOwnOrderUnchanged) {
     std::vector<std::string> got = linesOf(*report);
     while (!got.empty() && addedByWine(got.back())) got.pop_back();
     std::vector<std::string> want;
-    for (const std::string& entry : c.entries) want.push_back(hexOf(entry));
+    for (const std::string& entry : onWindows ? c.windowsOrder : c.entries) want.push_back(hexOf(entry));
     EXPECT_EQ(got, want) << c.name;
   }
 }
@@ -173,6 +180,14 @@ TEST(RunCapturingOutput, InterleavedWritesKeepTheirOrderInOneBuffer) {
   std::string want;
   for (int i = 0; i < 200; ++i) want += "out " + std::to_string(i) + "\nerr " + std::to_string(i) + "\n";
   EXPECT_EQ(run.output, want);
+}
+
+// On Windows a writer's zero-byte WriteFile gives the reader a successful read of no bytes, which is not
+// the end of the output.
+TEST(RunCapturingOutput, AWriteOfNothingDoesNotEndTheOutput) {
+  const CapturedRun run = runChild({"empty-writes"});
+  EXPECT_TRUE(run.exit) << errorText(run.exit);
+  EXPECT_EQ(run.output, "before\nafter\n");
 }
 
 TEST(RunCapturingOutput, ReadsMoreThanAPipeHoldsAndGivesAnEmptyInput) {

@@ -203,8 +203,69 @@ TEST(WinPath, Rel) {
       {"a", R"(\a)", std::nullopt},
       {"..", ".", std::nullopt},
       {"../..", "..", std::nullopt},
+      // Real locations on a volume without a drive letter keep the volume's verbatim name.
+      {R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\pkg)",
+       R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\pkg\share\icons)", R"(share\icons)"},
+      {R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\pkg)",
+       R"(\\?\Volume{0B1C2D3E-0000-0000-0000-100000000000}\PKG)", "."},
+      {R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\pkg)",
+       R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\other)", R"(..\other)"},
+      {R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\pkg)",
+       R"(\\?\Volume{77777777-0000-0000-0000-100000000000}\pkg)", std::nullopt},
+      {R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\pkg)", R"(C:\pkg)", std::nullopt},
   };
   expectRel(&winpath::rel, cases);
+}
+
+// The form given to file calls: long paths work only in it, and only cleaned, since it skips the
+// system's own normalisation.
+TEST(WinPath, Verbatim) {
+  const TextCase cases[] = {
+      {R"(C:\a\b)", R"(\\?\C:\a\b)"},
+      {"c:/a/./b/../c", R"(\\?\c:\a\c)"},
+      {R"(C:\)", R"(\\?\C:\)"},
+      {R"(\\host\share\a\..\b)", R"(\\?\UNC\host\share\b)"},
+      {"//host/share/a", R"(\\?\UNC\host\share\a)"},
+      {R"(\\host\share)", R"(\\?\UNC\host\share)"},
+      {R"(\\.host\share\a)", R"(\\?\UNC\.host\share\a)"},
+      {R"(\\?\C:\a\..\b)", R"(\\?\C:\a\..\b)"},
+      {R"(\\?\UNC\host\share\a)", R"(\\?\UNC\host\share\a)"},
+      {R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\a)", R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\a)"},
+      {R"(\??\C:\a)", R"(\??\C:\a)"},
+      {R"(\\.\pipe\name)", R"(\\.\pipe\name)"},
+      {R"(\\.\C:\a)", R"(\\.\C:\a)"},
+      {R"(\\.\UNC\host\share\a)", R"(\\.\UNC\host\share\a)"},
+      {R"(a\b)", R"(a\b)"},
+      {R"(..\a)", R"(..\a)"},
+      {R"(\a\b)", R"(\a\b)"},
+      {"C:a", "C:a"},
+      {"NUL", "NUL"},
+      {"", ""},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(winpath::verbatim(c.input), c.want) << "verbatim(" << c.input << ")";
+  }
+}
+
+// Final paths come back in verbatim form; only a drive or a share has a usual form to return to, and a
+// volume without a drive letter must stay absolute.
+TEST(WinPath, FromVerbatim) {
+  const TextCase cases[] = {
+      {R"(\\?\C:\a\b)", R"(C:\a\b)"},
+      {R"(\\?\C:\)", R"(C:\)"},
+      {R"(\\?\z:\x)", R"(z:\x)"},
+      {R"(\\?\UNC\host\share\a)", R"(\\host\share\a)"},
+      {R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\a)", R"(\\?\Volume{0b1c2d3e-0000-0000-0000-100000000000}\a)"},
+      {R"(\\?\GLOBALROOT\Device\HarddiskVolume3\a)", R"(\\?\GLOBALROOT\Device\HarddiskVolume3\a)"},
+      {R"(\\?\CC:\a)", R"(\\?\CC:\a)"},
+      {R"(C:\a)", R"(C:\a)"},
+      {R"(\\host\share)", R"(\\host\share)"},
+  };
+  for (const TextCase& c : cases) {
+    const std::string got = winpath::fromVerbatim(c.input);
+    EXPECT_EQ(got, c.want) << "fromVerbatim(" << c.input << ")";
+    EXPECT_TRUE(winpath::isAbs(got) == winpath::isAbs(c.input)) << "fromVerbatim(" << c.input << ") => " << got;
+  }
 }
 
 TEST(WinPath, FromSlashAndSeparators) {

@@ -17,8 +17,10 @@ namespace lumenstack {
 // on it and the bytes read from it are about the same file: nothing can be swapped in between.
 class RegularFile {
  public:
-  // Fails with NotRegular when the entry is missing, is a link (any reparse point on Windows), a
-  // directory or any other special entry; with the OS error otherwise.
+  // Fails with notRegular when the entry is missing, is a link, a directory or any other special entry;
+  // with the OS error otherwise. On Windows the links are the reparse points classifyEntry names (name
+  // surrogates and app execution aliases); a file whose data a filter stores elsewhere (cloud, WOF,
+  // deduplication) is regular when opening it as a file gives the same file, and is read that way.
   struct OpenError {
     bool notRegular;
     Error error;
@@ -41,7 +43,8 @@ class RegularFile {
 };
 
 // The real location of an existing path, every link on the way followed (realpath;
-// GetFinalPathNameByHandleW with "\\?\" and "\\?\UNC\" mapped back to the usual forms).
+// GetFinalPathNameByHandleW with "\\?\" and "\\?\UNC\" mapped back to the usual forms, or
+// "\\?\Volume{…}\…" on a volume without a drive letter).
 [[nodiscard]] Result<std::string> resolveRealPath(const std::string& path);
 
 // The absolute, cleaned form of a path, resolved against the current directory (and drive).

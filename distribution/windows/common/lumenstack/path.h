@@ -32,6 +32,17 @@ inline constexpr char separator = '\\';
 [[nodiscard]] std::optional<std::string> rel(std::string_view base, std::string_view target);
 // Every "/" becomes "\".
 [[nodiscard]] std::string fromSlash(std::string_view path);
+// The form a file call is given, so that it works past MAX_PATH without any machine setting: an
+// absolute path is cleaned, then given the verbatim prefix, since that form skips the system's own
+// normalisation: "C:/a/../b" => "\\?\C:\b"; "\\host\share\a" => "\\?\UNC\host\share\a". Paths already
+// verbatim or in NT form ("\\?\", "\??\"), device paths ("\\.\") and relative paths ("a", "\a", "C:a")
+// are returned unchanged. Names then mean exactly what they say: an element ending in a dot or a blank
+// is not trimmed, and "CON" is a file, not the console.
+[[nodiscard]] std::string verbatim(std::string_view path);
+// The usual form of a path the system reports in verbatim form (a final path): "\\?\C:\a" => "C:\a";
+// "\\?\UNC\host\share\a" => "\\host\share\a". A volume without a drive letter has no usual form and
+// stays as it is ("\\?\Volume{…}\a"), which is still absolute; anything else is returned unchanged.
+[[nodiscard]] std::string fromVerbatim(std::string_view path);
 }  // namespace winpath
 
 // POSIX rules: "/" separates, no volume names.

@@ -1,5 +1,5 @@
 // Child processes: started by absolute program path with an argument vector, a working directory, an
-// environment list (passed in its own order, neither sorted nor de-duplicated) and chosen standard
+// environment list (never de-duplicated; sorted only in the Windows block) and chosen standard
 // streams. Windows: CreateProcessW with the program as the application name, a command line quoted by
 // the CommandLineToArgvW rules, a Unicode environment block, and only the chosen handles inherited.
 // POSIX: fork and exec, with the child's signal mask and dispositions reset to the defaults.
@@ -75,8 +75,10 @@ struct CapturedRun {
 // The program path (quoted as a whole when it holds a blank or is empty: the first element is split
 // without backslash escapes, and a path holds no '"'), then each argument quoted, separated by blanks.
 [[nodiscard]] std::string windowsCommandLine(std::string_view program, const std::vector<std::string>& arguments);
-// The environment block of CreateProcessW before widening: every entry followed by NUL, then one more
-// NUL; an empty list is two NULs, since the block must still be terminated as a block.
+// The environment block of CreateProcessW before widening: the entries sorted by name as Windows
+// requires (UTF-16 units in simple upper case, compared as numbers; entries whose names are equal keep
+// their order), every entry followed by NUL, then one more NUL; an empty list is two NULs, since the
+// block must still be terminated as a block. Only this block is sorted: the list keeps its own order.
 [[nodiscard]] std::string windowsEnvironmentBlock(const std::vector<std::string>& entries);
 
 }  // namespace lumenstack

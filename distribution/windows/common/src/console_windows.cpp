@@ -7,6 +7,7 @@
 
 #include "lumenstack/console.h"
 #include "lumenstack/text.h"
+#include "lumenstack/windows_rules.h"
 
 namespace lumenstack {
 namespace {
@@ -19,7 +20,7 @@ bool writeAll(DWORD which, std::string_view bytes) {
     const std::wstring text = widen(bytes);
     std::wstring_view rest(text);
     while (!rest.empty()) {
-      const DWORD chunk = rest.size() > 0x4000u ? 0x4000u : static_cast<DWORD>(rest.size());
+      const auto chunk = static_cast<DWORD>(consoleChunkLength(rest, 0x4000u));
       DWORD written = 0;
       if (!WriteConsoleW(handle, rest.data(), chunk, &written, nullptr) || written == 0) return false;
       rest.remove_prefix(written);

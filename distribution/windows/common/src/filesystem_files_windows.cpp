@@ -1,19 +1,31 @@
 // Windows: CreateFileW without following a reparse point at the last element, checked through the same
-// handle; GetFinalPathNameByHandleW for real locations; MoveFileExW to replace.
+// handle (classifyEntry decides); GetFinalPathNameByHandleW for real locations; MoveFileExW to replace.
+// Every path reaches the system through systemPath, in verbatim form.
 #include <windows.h>
 #include <sddl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "lumenstack/filesystem.h"
 #include "lumenstack/path.h"
+#include "lumenstack/windows_rules.h"
 #include "lumenstack/system_error.h"
 #include "lumenstack/text.h"
+#include "windows_file_name.h"
 
 namespace lumenstack {
+
+// A path with a NUL character names no file; the system would quietly take it only up to the NUL.
+Result<std::wstring> systemPath(const std::string& path, std::string_view operation) {
+  if (path.find('\0') == std::string::npos) return widen(winpath::verbatim(path));
+  SetLastError(ERROR_INVALID_NAME);
+  return std::unexpected(lastSystemError(operation, path));
+}
+
 namespace {
 
 class OwnedHandle {
@@ -37,19 +49,6 @@ bool isMissing(DWORD code) {
          code == ERROR_CANT_ACCESS_FILE || code == ERROR_CANT_RESOLVE_FILENAME;
 }
 
-// A plain file on a disk: no reparse point of any kind, no directory, no device or pipe.
-bool isPlainDiskFile(HANDLE h) {
-  if (GetFileType(h) != FILE_TYPE_DISK) return false;
-  FILE_ATTRIBUTE_TAG_INFO tag{};
-  if (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag)) return false;
-  if ((tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
-    return false;
-  }
-  FILE_STANDARD_INFO standard{};
-  if (!GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard)) return false;
-  return !standard.Directory;
-}
-
 Result<std::size_t> readSome(HANDLE h, std::span<std::byte> buffer, const std::string& path) {
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 0x40000000u));
   DWORD got = 0;
@@ -70,23 +69,7 @@ Result<std::string> readRest(HANDLE h, const std::string& path) {
   }
 }
 
-// "\\?\C:\a" => "C:\a"; "\\?\UNC\host\share\a" => "\\host\share\a".
-std::string withoutVerbatimPrefix(std::string path) {
-  if (path.starts_with("\\\\?\\UNC\\")) return "\\\\" + path.substr(8);
-  if (path.starts_with("\\\\?\\")) return path.substr(4);
-  return path;
-}
-
-// A path with a NUL character names no file; the system would quietly take it only up to the NUL.
-Result<std::wstring> systemPath(const std::string& path, std::string_view operation) {
-  if (path.find('\0') == std::string::npos) return widen(path);
-  SetLastError(ERROR_INVALID_NAME);
-  return std::unexpected(lastSystemError(operation, path));
-}
-
-// Owner-only access, the Windows form of mode 700/600: a protected DACL (nothing inherited from the
-// parent) with one entry granting the current user full control; directories pass it on to what is
-// created inside them.
+// Owner-only access, the Windows form of mode 700/600 (ownerOnlyAccessSddl).
 class OwnerOnlySecurity {
  public:
   enum class Kind { directory, file };
@@ -107,7 +90,7 @@ class OwnerOnlySecurity {
     if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
       return std::unexpected(lastSystemError("owner-only access: user SID"));
     }
-    const std::wstring sddl = std::wstring(kind == Kind::directory ? L"D:P(A;OICI;FA;;;" : L"D:P(A;;FA;;;") + sid + L")";
+    const std::wstring sddl = widen(ownerOnlyAccessSddl(narrow(sid), kind == Kind::directory));
     LocalFree(sid);
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
@@ -132,20 +115,51 @@ class OwnerOnlySecurity {
   SECURITY_ATTRIBUTES attributes_{};
 };
 
-// The final path of an open handle in the usual form ("C:\a", "\\host\share\a").
-Result<std::string> finalPathOf(HANDLE h, const std::string& path) {
+// The forms GetFinalPathNameByHandleW can give, the usual one first. Volumes without a drive letter
+// (mounted only by GUID, some RAM disks, user-mode file systems such as WinFsp) have no DOS name.
+constexpr DWORD dosVolumeName = VOLUME_NAME_DOS;
+constexpr DWORD guidVolumeName = VOLUME_NAME_GUID;
+
+struct FinalPath {
+  std::string path;
+  DWORD volumeForm;
+};
+
+Result<std::string> finalPathIn(HANDLE h, DWORD volumeForm, const std::string& path) {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+                                              FILE_NAME_NORMALIZED | volumeForm);
     if (n == 0) return std::unexpected(lastSystemError("resolve", path));
     if (n < buffer.size()) {
       buffer.resize(n);
-      return withoutVerbatimPrefix(narrow(buffer));
+      return winpath::fromVerbatim(narrow(buffer));
     }
     buffer.resize(n);
   }
 }
+
+// The final path of an open handle: "C:\a", "\\host\share\a", or "\\?\Volume{…}\a" where the volume
+// has no drive letter. When neither form can be had, the system's error for the usual form.
+Result<FinalPath> finalPathOf(HANDLE h, const std::string& path) {
+  Result<std::string> dos = finalPathIn(h, dosVolumeName, path);
+  if (dos) return FinalPath{std::move(*dos), dosVolumeName};
+  Result<std::string> guid = finalPathIn(h, guidVolumeName, path);
+  if (guid) return FinalPath{std::move(*guid), guidVolumeName};
+  return std::unexpected(dos.error());
+}
+
+// Opening follows every link on the way; the handle then names the final location.
+Result<OwnedHandle> openFollowing(const std::string& path, DWORD access, DWORD share) {
+  const Result<std::wstring> name = systemPath(path, "open");
+  if (!name) return std::unexpected(name.error());
+  OwnedHandle entry(CreateFileW(name->c_str(), access, share, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!entry.valid()) return std::unexpected(lastSystemError("open", path));
+  return entry;
+}
+
+constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool equalIgnoringCase(const std::string& a, const std::string& b) {
   const std::wstring wa = widen(a);
@@ -156,16 +170,49 @@ bool equalIgnoringCase(const std::string& a, const std::string& b) {
 
 // Wine shows a Unix link as the file it points to, with no reparse attribute, but names the target in
 // the handle's final path. Windows names the opened entry itself, so the handle must name the real
-// directory of the path and the path's own (long) file name.
-bool namesTheOpenedEntry(HANDLE h, const std::string& path, const std::wstring& widePath) {
-  const Result<std::string> opened = finalPathOf(h, path);
-  const Result<std::string> directory = resolveRealPath(winpath::dir(path));
-  if (!opened || !directory) return false;
+// directory of the path and the path's own (long) file name. On Windows the reparse attribute has
+// already decided, so this check must never refuse a sound file: both sides use the same volume form,
+// and when no final path can be had at all the system's error is returned, not a verdict.
+Result<bool> namesTheOpenedEntry(HANDLE h, const std::string& path, const std::wstring& widePath) {
+  const Result<FinalPath> opened = finalPathOf(h, path);
+  if (!opened) return std::unexpected(opened.error());
+  const std::string directoryPath = winpath::dir(path);
+  Result<OwnedHandle> directoryHandle = openFollowing(directoryPath, FILE_READ_ATTRIBUTES, shareAll);
+  if (!directoryHandle) return std::unexpected(directoryHandle.error());
+  const Result<std::string> directory = finalPathIn(directoryHandle->get(), opened->volumeForm, directoryPath);
+  if (!directory) return std::unexpected(directory.error());
   std::wstring longPath(widePath.size() + MAX_PATH, L'\0');
   const DWORD n = GetLongPathNameW(widePath.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
   const std::string name =
       n != 0 && n < longPath.size() ? winpath::base(narrow(longPath.substr(0, n))) : winpath::base(path);
-  return equalIgnoringCase(*opened, winpath::join({*directory, name}));
+  return equalIgnoringCase(opened->path, winpath::join({*directory, name}));
+}
+
+Result<EntryVerdict> examine(HANDLE h, const std::string& path) {
+  const DWORD type = GetFileType(h);
+  if (type != FILE_TYPE_DISK) return classifyEntry(type, 0, 0);
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag)) {
+    return std::unexpected(lastSystemError("examine", path));
+  }
+  return classifyEntry(type, tag.FileAttributes, tag.ReparseTag);
+}
+
+// Same volume and file id: the 128-bit id where the file system has one (NTFS, ReFS), else the 64-bit
+// file index.
+bool isSameFile(HANDLE a, HANDLE b) {
+  FILE_ID_INFO idA{};
+  FILE_ID_INFO idB{};
+  if (GetFileInformationByHandleEx(a, FileIdInfo, &idA, sizeof idA) &&
+      GetFileInformationByHandleEx(b, FileIdInfo, &idB, sizeof idB)) {
+    return idA.VolumeSerialNumber == idB.VolumeSerialNumber &&
+           std::memcmp(&idA.FileId, &idB.FileId, sizeof idA.FileId) == 0;
+  }
+  BY_HANDLE_FILE_INFORMATION infoA{};
+  BY_HANDLE_FILE_INFORMATION infoB{};
+  if (!GetFileInformationByHandle(a, &infoA) || !GetFileInformationByHandle(b, &infoB)) return false;
+  return infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber && infoA.nFileIndexHigh == infoB.nFileIndexHigh &&
+         infoA.nFileIndexLow == infoB.nFileIndexLow;
 }
 
 }  // namespace
@@ -181,22 +228,39 @@ RegularFile& RegularFile::operator=(RegularFile&&) noexcept = default;
 RegularFile::~RegularFile() = default;
 
 std::expected<RegularFile, RegularFile::OpenError> RegularFile::open(const std::string& path) {
+  const auto notRegular = [&] {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return std::unexpected(OpenError{true, lastSystemError("open", path)});
+  };
+  const auto failed = [](Error error) { return std::unexpected(OpenError{false, std::move(error)}); };
   // FILE_FLAG_BACKUP_SEMANTICS lets a directory open too, so it is refused as "not regular" below
   // instead of failing with an access error that would hide what it is.
   const Result<std::wstring> name = systemPath(path, "open");
   if (!name) return std::unexpected(OpenError{true, name.error()});
+  OwnedHandle entry(CreateFileW(name->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN,
+                                nullptr));
+  if (!entry.valid()) {
+    const bool missing = isMissing(GetLastError());
+    return std::unexpected(OpenError{missing, lastSystemError("open", path)});
+  }
+  const Result<EntryVerdict> verdict = examine(entry.get(), path);
+  if (!verdict) return failed(verdict.error());
+  if (*verdict == EntryVerdict::link || *verdict == EntryVerdict::notRegular) return notRegular();
+  const Result<bool> named = namesTheOpenedEntry(entry.get(), path, *name);
+  if (!named) return failed(named.error());
+  if (!*named) return notRegular();
+  if (*verdict == EntryVerdict::regular) return RegularFile(std::make_unique<Handle>(Handle{std::move(entry), path}));
+
+  // A filter keeps the data of a stored regular file (cloud, compression, deduplication): it is read
+  // through a handle that lets the filter act, once that handle has shown to be the entry examined.
   OwnedHandle file(CreateFileW(name->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS |
-                                          FILE_FLAG_SEQUENTIAL_SCAN,
-                                      nullptr));
+                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid()) {
     const bool missing = isMissing(GetLastError());
     return std::unexpected(OpenError{missing, lastSystemError("open", path)});
   }
-  if (!isPlainDiskFile(file.get()) || !namesTheOpenedEntry(file.get(), path, *name)) {
-    SetLastError(ERROR_INVALID_FUNCTION);
-    return std::unexpected(OpenError{true, lastSystemError("open", path)});
-  }
+  if (!isSameFile(entry.get(), file.get())) return notRegular();
   return RegularFile(std::make_unique<Handle>(Handle{std::move(file), path}));
 }
 
@@ -207,14 +271,11 @@ Result<std::size_t> RegularFile::read(std::span<std::byte> buffer) {
 Result<std::string> RegularFile::readAll() { return readRest(handle_->file.get(), handle_->path); }
 
 Result<std::string> resolveRealPath(const std::string& path) {
-  // Opening follows every link on the way; the handle then names the final location.
-  const Result<std::wstring> name = systemPath(path, "open");
-  if (!name) return std::unexpected(name.error());
-  OwnedHandle entry(CreateFileW(name->c_str(), FILE_READ_ATTRIBUTES,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!entry.valid()) return std::unexpected(lastSystemError("open", path));
-  return finalPathOf(entry.get(), path);
+  Result<OwnedHandle> entry = openFollowing(path, FILE_READ_ATTRIBUTES, shareAll);
+  if (!entry) return std::unexpected(entry.error());
+  Result<FinalPath> real = finalPathOf(entry->get(), path);
+  if (!real) return std::unexpected(real.error());
+  return std::move(real->path);
 }
 
 Status createDirectories(const std::string& path) {

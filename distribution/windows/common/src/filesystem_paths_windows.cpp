@@ -8,6 +8,7 @@
 #include "lumenstack/path.h"
 #include "lumenstack/system_error.h"
 #include "lumenstack/text.h"
+#include "windows_file_name.h"
 
 namespace lumenstack {
 
@@ -35,8 +36,10 @@ Result<std::string> absolutePath(const std::string& path) {
 }
 
 Result<EntryKind> statusOf(const std::string& path) {
+  const Result<std::wstring> name = systemPath(path, "stat");
+  if (!name) return std::unexpected(name.error());
   // No FILE_FLAG_OPEN_REPARSE_POINT: the status is that of the link's target.
-  const HANDLE file = CreateFileW(widen(path).c_str(), FILE_READ_ATTRIBUTES,
+  const HANDLE file = CreateFileW(name->c_str(), FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::unexpected(lastSystemError("stat", path));

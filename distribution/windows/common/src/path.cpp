@@ -275,6 +275,28 @@ std::optional<std::string> rel(std::string_view base, std::string_view target) {
   return relWith(windowsFlavour, base, target);
 }
 std::string fromSlash(std::string_view path) { return fromSlashOf(windowsFlavour, path); }
+
+std::string verbatim(std::string_view path) {
+  if (!isAbs(path)) return std::string(path);
+  const std::string_view volume = volumeName(path);
+  if (volume.size() == 2 && volume[1] == ':') return R"(\\?\)" + clean(path);
+  // "\\.\", "\\?\" and "\??\" name devices or are verbatim already; "\\.host\share" is a share.
+  if (volume.size() < 3) return std::string(path);  // "\\" alone names no share
+  const bool device = (volume[2] == '.' || volume[2] == '?') && (volume.size() == 3 || isWindowsSeparator(volume[3]));
+  if (device) return std::string(path);
+  return R"(\\?\UNC)" + clean(path).substr(1);  // "\\host\share\a" => "\\?\UNC\host\share\a"
+}
+
+std::string fromVerbatim(std::string_view path) {
+  constexpr std::string_view prefix = R"(\\?\)";
+  constexpr std::string_view uncPrefix = R"(\\?\UNC\)";
+  if (path.starts_with(uncPrefix)) return R"(\\)" + std::string(path.substr(uncPrefix.size()));
+  if (!path.starts_with(prefix)) return std::string(path);
+  const std::string_view rest = path.substr(prefix.size());
+  const bool drive = rest.size() >= 2 && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z')) &&
+                     rest[1] == ':' && (rest.size() == 2 || rest[2] == '\\');
+  return drive ? std::string(rest) : std::string(path);
+}
 }  // namespace winpath
 
 namespace posixpath {

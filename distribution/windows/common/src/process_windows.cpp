@@ -1,12 +1,15 @@
 // Windows children: CreateProcessW with the program as the application name, our own quoting of the
-// command line, a Unicode environment block in the list's order, and an explicit handle list, so the
-// child inherits only the three standard handles chosen for it and nothing else of the launcher.
+// command line, a Unicode environment block sorted as Windows requires, and an explicit handle list, so
+// the child inherits only the three standard handles chosen for it and nothing else of the launcher.
+// Background children (null or captured streams) are created as windowsChildCreation decides.
 #include <windows.h>
 
+#include <mutex>
 #include <utility>
 
 #include "lumenstack/system_error.h"
 #include "lumenstack/text.h"
+#include "lumenstack/windows_rules.h"
 #include "process_platform.h"
 
 namespace lumenstack::detail {
@@ -44,13 +47,15 @@ Result<Handle> openNullDevice() {
   return device;
 }
 
-// An inheritable copy of one of the launcher's standard handles, or an invalid Handle when it has none.
-Result<Handle> inheritableStandardHandle(DWORD which) {
+// An inheritable copy of one of the launcher's standard handles, or an invalid Handle when it has none
+// or has one that cannot be copied (closed behind its back, or of a kind that cannot be inherited): the
+// child then gets the null device there, as when the launcher has none.
+Handle inheritableStandardHandle(DWORD which) {
   const HANDLE own = GetStdHandle(which);
   if (own == nullptr || own == INVALID_HANDLE_VALUE) return Handle();
   HANDLE copy = nullptr;
   if (!DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
-    return std::unexpected(lastSystemError("duplicate standard handle"));
+    return Handle();
   }
   return Handle(copy);
 }
@@ -67,10 +72,9 @@ Result<ChildHandles> prepareHandles(StreamSetup streams) {
   if (streams == StreamSetup::inherit) {
     const DWORD which[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
     for (int i = 0; i < 3; ++i) {
-      Result<Handle> copy = inheritableStandardHandle(which[i]);
-      if (!copy) return std::unexpected(copy.error());
-      handles.standard[i] = copy->get();
-      if (copy->valid()) handles.owned.push_back(std::move(*copy));
+      Handle copy = inheritableStandardHandle(which[i]);
+      handles.standard[i] = copy.get();
+      if (copy.valid()) handles.owned.push_back(std::move(copy));
     }
   }
   const bool lacksOne = handles.standard[0] == nullptr || handles.standard[1] == nullptr || handles.standard[2] == nullptr;
@@ -138,6 +142,26 @@ std::vector<HANDLE> distinct(const HANDLE (&standard)[3]) {
   return out;
 }
 
+std::mutex creationMutex;
+
+class ErrorModeDuringCreation {
+ public:
+  explicit ErrorModeDuringCreation(UINT mode) : previous_(GetErrorMode()) {
+    if (mode != previous_) SetErrorMode(mode);
+  }
+  ErrorModeDuringCreation(const ErrorModeDuringCreation&) = delete;
+  ErrorModeDuringCreation& operator=(const ErrorModeDuringCreation&) = delete;
+  ~ErrorModeDuringCreation() {
+    // Restoring after a failed creation must not lose the error code that explains it.
+    const DWORD error = GetLastError();
+    SetErrorMode(previous_);
+    SetLastError(error);
+  }
+
+ private:
+  UINT previous_;
+};
+
 }  // namespace
 
 struct PlatformChild {
@@ -168,11 +192,20 @@ Result<PlatformChildPtr> spawnChild(const ProcessOptions& options, StreamSetup s
   startup.StartupInfo.hStdError = handles->standard[2];
   startup.lpAttributeList = inherited.get();
   PROCESS_INFORMATION created{};
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                      CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
-                      options.environment ? environment.data() : nullptr,
-                      workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup.StartupInfo, &created)) {
-    return std::unexpected(lastSystemError("fork/exec", options.program));
+  {
+    // The error mode is the process's own and children inherit it, so it is changed only for the
+    // moment of one creation, and no other creation runs meanwhile.
+    const std::scoped_lock creating(creationMutex);
+    const WindowsChildCreation creation =
+        windowsChildCreation(streams != StreamSetup::inherit, GetConsoleWindow() != nullptr, GetErrorMode());
+    const ErrorModeDuringCreation errorMode(creation.errorMode);
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | creation.creationFlags,
+                        options.environment ? environment.data() : nullptr,
+                        workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup.StartupInfo,
+                        &created)) {
+      return std::unexpected(lastSystemError("fork/exec", options.program));
+    }
   }
   CloseHandle(created.hThread);
   auto child = PlatformChildPtr(new PlatformChild);
@@ -186,8 +219,9 @@ std::string readCapturedOutput(PlatformChild& child) {
   std::string output;
   char buffer[16384];
   DWORD got = 0;
-  // Ends with ERROR_BROKEN_PIPE once every write end is closed.
-  while (ReadFile(child.captureRead.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
+  // Only a failure ends the output: ERROR_BROKEN_PIPE once every write end is closed. A successful read
+  // of no bytes is what a writer's zero-byte WriteFile gives on Windows, with more to come.
+  while (ReadFile(child.captureRead.get(), buffer, sizeof buffer, &got, nullptr)) output.append(buffer, got);
   child.captureRead.reset();
   return output;
 }

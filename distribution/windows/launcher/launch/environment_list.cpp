@@ -4,7 +4,7 @@
 #include <array>
 
 #include "launch/runtime_environment.h"
-#include "launch/upper_case.h"
+#include "lumenstack/upper_case.h"
 
 namespace lumenstack {
 namespace {

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <string>
+
 #include "lumenstack/text.h"
 #include "process_test_child.h"
 
@@ -15,6 +17,16 @@ std::vector<std::string> shellSplitArguments() {
   for (int i = 1; split != nullptr && i < count; ++i) arguments.push_back(narrow(split[i]));
   LocalFree(split);
   return arguments;
+}
+
+void writeNothing() {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "", 0, &written, nullptr);
+}
+
+std::string creationReport() {
+  return "console-window " + std::to_string(GetConsoleWindow() != nullptr ? 1 : 0) + "\nerror-mode " +
+         std::to_string(GetErrorMode()) + "\n";
 }
 
 }  // namespace lumenstack::testing

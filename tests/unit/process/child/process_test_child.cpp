@@ -7,6 +7,8 @@
 //   bulk N              N bytes of 'x' on standard output
 //   stdin               reads standard input to its end: "read N bytes"
 //   exit N              exits with status N (unsigned decimal)
+//   empty-writes        "before", a write of zero bytes, then "after", on standard output
+//   creation            how it was created (Windows): its console window and error mode
 //   sleep               sleeps a minute
 //   relay inherit|null PROGRAM ARGS...  runs PROGRAM with those streams, then "relay: ok" or the error
 // "--to FILE" before the mode writes the report to FILE instead of standard output.
@@ -79,6 +81,12 @@ int childMain(std::vector<std::string> arguments) {
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) total += n;
     out = "read " + std::to_string(total) + " bytes\n";
+  } else if (mode == "empty-writes") {
+    writeStandardOutput("before\n");
+    writeNothing();
+    writeStandardOutput("after\n");
+  } else if (mode == "creation") {
+    out = creationReport();
   } else if (mode == "exit") {
     return static_cast<int>(static_cast<unsigned>(number(arguments, 1)));
   } else if (mode == "sleep") {

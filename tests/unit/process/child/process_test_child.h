@@ -12,5 +12,9 @@ int childMain(std::vector<std::string> arguments);
 // The arguments after the program name as CommandLineToArgvW splits the command line (Windows); empty
 // elsewhere, where there is no command line to split.
 std::vector<std::string> shellSplitArguments();
+// Writes zero bytes to standard output with one system call (WriteFile; write).
+void writeNothing();
+// How the child was created (Windows): "console-window 0|1" and "error-mode N"; empty elsewhere.
+std::string creationReport();
 
 }  // namespace lumenstack::testing

@@ -1,4 +1,4 @@
-#include "launch/upper_case.h"
+#include "lumenstack/upper_case.h"
 
 #include <algorithm>
 
@@ -28,7 +28,9 @@ void encodeOne(char32_t rune, std::string& out) {
   }
 }
 
-char32_t upperCaseOf(char32_t rune) {
+}  // namespace
+
+char32_t upperCaseLetter(char32_t rune) {
   if (rune < 0x80) return rune >= 'a' && rune <= 'z' ? rune - ('a' - 'A') : rune;
   const auto runs = detail::upperCaseRuns();
   const auto run = std::lower_bound(runs.begin(), runs.end(), rune,
@@ -37,8 +39,6 @@ char32_t upperCaseOf(char32_t rune) {
   return static_cast<char32_t>(static_cast<std::int32_t>(rune) + run->offset);
 }
 
-}  // namespace
-
 std::string upperCaseLetters(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -46,7 +46,7 @@ std::string upperCaseLetters(std::string_view text) {
     // An invalid byte counts alone, as a decoder that resynchronises byte by byte takes it.
     char32_t rune = replacementCharacter;
     const std::size_t length = decodeUtf8(text, rune);
-    encodeOne(length == 0 ? replacementCharacter : upperCaseOf(rune), out);
+    encodeOne(length == 0 ? replacementCharacter : upperCaseLetter(rune), out);
     text.remove_prefix(length == 0 ? 1 : length);
   }
   return out;

@@ -11,6 +11,8 @@
 namespace lumenstack {
 
 [[nodiscard]] std::string upperCaseLetters(std::string_view text);
+// The simple upper case of one code point ("a" => "A", "ß" => "ß"); others unchanged.
+[[nodiscard]] char32_t upperCaseLetter(char32_t rune);
 
 namespace detail {
 // Every `stride`-th code point from first to last maps to itself + offset.
