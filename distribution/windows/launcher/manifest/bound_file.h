@@ -2,6 +2,7 @@
 // by a path relative to the install root. Each read returns the exact bytes and their digest text.
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -48,7 +49,8 @@ template <class Record>
 
 // The streaming digest of an installed file, read in fixed-size blocks through the one handle that was
 // checked to be a regular file: "required package file is missing or not regular: %s" (full path), or
-// the OS error of the open or a read, unchanged.
-[[nodiscard]] Result<std::string> hashRegularFile(const std::string& path);
+// the OS error of the open or a read, unchanged. A stop request ends it between two blocks with
+// "digest of %s abandoned" (full path).
+[[nodiscard]] Result<std::string> hashRegularFile(const std::string& path, std::stop_token stop = {});
 
 }  // namespace lumenstack
