@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -35,7 +36,8 @@ bool awaitStop(const std::stop_token& stop) {
 TEST(FirstFailureInOrderTest, ReportsTheLowestFailingIndexWhateverFinishesFirst) {
   // Index 0 fails last, index 2 fails at once: the error is still index 0's.
   for (int run = 0; run < 50; ++run) {
-    const Status got = firstFailureInOrder(3, 3, [](std::size_t index, std::stop_token) -> Status {
+    const Status got = firstFailureInOrder(3, 3, [](std::size_t index, const CheckTask& task) -> Status {
+      task.widen();
       if (index == 1) return {};
       if (index == 0) std::this_thread::sleep_for(2ms);
       return fail("index " + std::to_string(index));
@@ -47,7 +49,8 @@ TEST(FirstFailureInOrderTest, ReportsTheLowestFailingIndexWhateverFinishesFirst)
 TEST(FirstFailureInOrderTest, EveryCheckRunsOnceWhenAllPass) {
   for (const std::size_t workers : {1U, 2U, 8U}) {
     std::vector<std::atomic<int>> runs(7);
-    const Status got = firstFailureInOrder(runs.size(), workers, [&runs](std::size_t index, std::stop_token) -> Status {
+    const Status got = firstFailureInOrder(runs.size(), workers, [&runs](std::size_t index, const CheckTask& task) -> Status {
+      if (index == 0) task.widen();
       ++runs[index];
       return {};
     });
@@ -56,12 +59,26 @@ TEST(FirstFailureInOrderTest, EveryCheckRunsOnceWhenAllPass) {
   }
 }
 
+TEST(FirstFailureInOrderTest, WorkThatNeverAsksForHelpStaysOnTheCallersThread) {
+  std::mutex mutex;
+  std::vector<std::thread::id> threads;
+  const Status got = firstFailureInOrder(4, 4, [&](std::size_t, const CheckTask&) -> Status {
+    const std::lock_guard lock(mutex);
+    threads.push_back(std::this_thread::get_id());
+    return {};
+  });
+  EXPECT_EQ(outcome(got), "<success>");
+  ASSERT_EQ(threads.size(), 4U);
+  for (const std::thread::id id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
 TEST(FirstFailureInOrderTest, AFailureStopsLaterChecksAndNoWorkerOutlivesTheCall) {
   std::atomic<int> running{0};
   std::atomic<bool> laterStopped{false};
   std::atomic<bool> laterEnded{false};
   std::atomic<bool> lastStarted{false};
-  const Status got = firstFailureInOrder(3, 2, [&](std::size_t index, std::stop_token stop) -> Status {
+  const Status got = firstFailureInOrder(3, 2, [&](std::size_t index, const CheckTask& task) -> Status {
+    task.widen();
     ++running;
     Status result;
     if (index == 0) {
@@ -69,7 +86,7 @@ TEST(FirstFailureInOrderTest, AFailureStopsLaterChecksAndNoWorkerOutlivesTheCall
       while (running.load() < 2) std::this_thread::yield();
       result = fail("index 0 failed");
     } else if (index == 1) {
-      laterStopped = awaitStop(stop);
+      laterStopped = awaitStop(task.stop);
       std::this_thread::sleep_for(50ms);  // still busy after the stop request: the call must wait for it
       laterEnded = true;
       result = fail("index 1 abandoned");
