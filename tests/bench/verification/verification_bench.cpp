@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +43,6 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 struct ChildRun {
   bool succeeded = false;
   std::string output;
-  long peakKiB = 0;
 };
 
 // The minimal runner: posix_spawn with standard output and error into one pipe and an empty input,
@@ -71,11 +69,7 @@ ChildRun runCaptured(const std::vector<std::string>& command) {
     char buffer[16384];
     for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<std::size_t>(n));
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) == pid) {
-      run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      run.peakKiB = usage.ru_maxrss;
-    }
+    if (waitpid(pid, &status, 0) == pid) run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
   close(fds[0]);
   return run;
@@ -136,6 +130,18 @@ std::optional<std::vector<std::string>> digestedExecutables(const std::string& l
   return std::vector<std::string>{layout->bridge, layout->editor, layout->cli};
 }
 
+// Peak resident memory in MiB, through GNU time, which forks from its own small process: the kernel
+// counts the memory that a child had before exec into its peak, and a child spawned from this
+// benchmark would start with the benchmark's. 0 when it cannot be read.
+double peakMiB(const std::vector<std::string>& command) {
+  std::vector<std::string> timed = {"/usr/bin/time", "-f", "peak-kib=%M"};
+  timed.insert(timed.end(), command.begin(), command.end());
+  const ChildRun run = runCaptured(timed);
+  const std::size_t at = run.output.rfind("peak-kib=");
+  if (!run.succeeded || at == std::string::npos) return 0;
+  return std::atof(run.output.c_str() + at + 9) / 1024.0;
+}
+
 bool failed(const ChildRun& run, std::string_view what) {
   if (run.succeeded) return false;
   std::fprintf(stderr, "%.*s failed:\n%s\n", static_cast<int>(what.size()), what.data(), run.output.c_str());
@@ -157,7 +163,7 @@ int bench(const Options& o) {
     return 1;
   }
 
-  Series paddedRatio, paddedSeconds, baselineSeconds, peakMiB, releaseRatio, releaseMs, runnerMs;
+  Series paddedRatio, paddedSeconds, baselineSeconds, peakMemory, releaseRatio, releaseMs, runnerMs;
   for (int round = 0; round < o.rounds; ++round) {
     auto start = Clock::now();
     if (!hashOneAfterAnother(*padded)) return 1;
@@ -169,7 +175,12 @@ int bench(const Options& o) {
     paddedRatio.add(launcherSeconds / baseline);
     paddedSeconds.add(launcherSeconds);
     baselineSeconds.add(baseline);
-    peakMiB.add(static_cast<double>(launcher.peakKiB) / 1024.0);
+    const double peak = peakMiB(paddedRun);
+    if (peak <= 0) {
+      std::fprintf(stderr, "no peak memory figure from /usr/bin/time\n");
+      return 1;
+    }
+    peakMemory.add(peak);
 
     // The small package: runs alternate, so a burst of load hits both sides.
     double launcherTotal = 0;
@@ -199,7 +210,7 @@ int bench(const Options& o) {
   std::printf("  ratio   %s\n  launcher %s ms, runner %s ms\n", releaseRatio.text(3).c_str(), releaseMs.text(2).c_str(),
               runnerMs.text(2).c_str());
   std::printf("padded package, --diagnostics peak resident memory (goal < 6 MiB):\n  %s MiB\n",
-              peakMiB.text(2).c_str());
+              peakMemory.text(2).c_str());
 
   if (o.wine.empty()) return 0;
   const auto wineFiles = digestedExecutables(o.wineLauncher);
