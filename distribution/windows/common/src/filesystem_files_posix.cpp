@@ -102,6 +102,9 @@ std::expected<RegularFile, RegularFile::OpenError> RegularFile::open(const std::
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     return std::unexpected(OpenError{false, lastSystemError("fcntl", path)});
   }
+  // Read ahead in long runs: several files may be read at once, and on a rotating disk every switch
+  // between them costs a seek. Only a hint; a refusal changes nothing.
+  (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   return RegularFile(std::make_unique<Handle>(Handle{std::move(fd), path}));
 }
 

@@ -1,12 +1,17 @@
-// SHA-256 through CNG (bcrypt.dll).
+// SHA-256 through CNG (bcrypt.dll), on the process-wide SHA-256 algorithm pseudo-handle: no provider is
+// opened or closed per digest, and CNG keeps the hash object's memory itself.
 #include <windows.h>
 #include <bcrypt.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 #include "lumenstack/sha256.h"
+
+// Windows 10 and later; older mingw-w64 headers lack the name.
+#ifndef BCRYPT_SHA256_ALG_HANDLE
+#define BCRYPT_SHA256_ALG_HANDLE (reinterpret_cast<BCRYPT_ALG_HANDLE>(0x00000041))
+#endif
 
 namespace lumenstack {
 namespace {
@@ -16,30 +21,16 @@ bool succeeded(NTSTATUS status) { return status >= 0; }
 }  // namespace
 
 struct Sha256::State {
-  BCRYPT_ALG_HANDLE algorithm = nullptr;
   BCRYPT_HASH_HANDLE hash = nullptr;
-  std::vector<UCHAR> hashObject;
   ~State() {
     if (hash != nullptr) BCryptDestroyHash(hash);
-    if (algorithm != nullptr) BCryptCloseAlgorithmProvider(algorithm, 0);
   }
 };
 
 // CNG fails here only when the system lacks SHA-256 or memory is exhausted; there is no useful way to
 // go on then.
 Sha256::Sha256() : state_(std::make_unique<State>()) {
-  State& s = *state_;
-  if (!succeeded(BCryptOpenAlgorithmProvider(&s.algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) std::abort();
-  DWORD objectLength = 0;
-  ULONG written = 0;
-  if (!succeeded(BCryptGetProperty(s.algorithm, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&objectLength),
-                                   sizeof objectLength, &written, 0))) {
-    std::abort();
-  }
-  s.hashObject.resize(objectLength);
-  if (!succeeded(BCryptCreateHash(s.algorithm, &s.hash, s.hashObject.data(), objectLength, nullptr, 0, 0))) {
-    std::abort();
-  }
+  if (!succeeded(BCryptCreateHash(BCRYPT_SHA256_ALG_HANDLE, &state_->hash, nullptr, 0, nullptr, 0, 0))) std::abort();
 }
 
 Sha256::Sha256(Sha256&&) noexcept = default;

@@ -58,7 +58,7 @@ EnvironmentList setEnvironment(EnvironmentList list, std::string_view name, std:
   return list;
 }
 
-EnvironmentList removeEnvironment(EnvironmentList list, const std::vector<std::string_view>& names) {
+EnvironmentList removeEnvironment(EnvironmentList list, std::span<const std::string_view> names) {
   std::vector<std::string> upperNames;
   upperNames.reserve(names.size());
   for (const std::string_view name : names) upperNames.push_back(upperCaseLetters(name));

@@ -1,5 +1,7 @@
 #include "launch/runtime_environment.h"
 
+#include <array>
+
 #include "lumenstack/environment.h"
 #include "lumenstack/filesystem.h"
 #include "lumenstack/path.h"
@@ -7,8 +9,9 @@
 namespace lumenstack {
 namespace {
 
-// Service and operator settings that only a test run may hand to the children.
-const std::vector<std::string_view> productionScrubList = {
+// Service and operator settings that only a test run may hand to the children. A constant array, so
+// the launcher's start builds nothing for it.
+constexpr std::array<std::string_view, 14> productionScrubList = {
     "LUMENSTACK_NATIVE_SERVER_URL",
     "LUMENSTACK_NATIVE_HOST_SERVICE_MESSAGE_FILE",
     "LUMENSTACK_NATIVE_HOST_SERVICE_SOCKET",

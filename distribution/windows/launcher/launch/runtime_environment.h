@@ -1,6 +1,7 @@
 // The environment list that replaces the children's inherited environment, and the per-user directories.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,7 @@ struct runtimeEnvironment {
 // The value of the entry that setEnvironment would replace; empty when there is none.
 [[nodiscard]] std::string environmentValue(const EnvironmentList& list, std::string_view name);
 // Drops every entry with one of the names (any letter case); an empty name matches nothing.
-[[nodiscard]] EnvironmentList removeEnvironment(EnvironmentList list, const std::vector<std::string_view>& names);
+[[nodiscard]] EnvironmentList removeEnvironment(EnvironmentList list, std::span<const std::string_view> names);
 // Drops the AI providers' credentials: a fixed set of names and the CODEX_ name families.
 [[nodiscard]] EnvironmentList removeBackendProviderEnvironment(EnvironmentList list);
 

@@ -10,9 +10,6 @@
 namespace lumenstack {
 namespace {
 
-// Installed executables are large; they pass through one reused block of this size.
-constexpr std::size_t hashBlockSize = 1 << 20;
-
 bool isUnsafeSegment(std::string_view segment) {
   return segment.empty() || segment == "." || segment == ".." || segment.find(':') != std::string_view::npos;
 }
@@ -95,19 +92,30 @@ Status decodeExactJSONInto(std::string_view content, const json::RecordTable& ta
   return {};
 }
 
-Result<std::string> hashRegularFile(const std::string& path) {
+Result<std::string> hashRegularFileWith(const std::string& path, std::span<std::byte> block, std::stop_token stop,
+                                        const std::function<void()>& longFile) {
   Result<RegularFile> file = openRegular(path, "required package file is missing or not regular: " + path);
   if (!file) return std::unexpected(file.error());
-  // Not zero-filled: clearing a whole block costs more than hashing a small file.
-  const auto block = std::make_unique_for_overwrite<std::byte[]>(hashBlockSize);
   Sha256 hash;
+  bool announced = !longFile;
   for (;;) {
-    const Result<std::size_t> n = file->read(std::span<std::byte>(block.get(), hashBlockSize));
+    if (stop.stop_requested()) return fail("digest of " + path + " abandoned");
+    const Result<std::size_t> n = file->read(block);
     if (!n) return std::unexpected(n.error());
     if (*n == 0) break;
-    hash.update(std::span<const std::byte>(block.get(), *n));
+    if (*n == block.size() && !announced) {
+      announced = true;
+      longFile();
+    }
+    hash.update(block.first(*n));
   }
   return digestText(hash.finish());
+}
+
+Result<std::string> hashRegularFile(const std::string& path) {
+  // Not zero-filled: clearing a whole block costs more than hashing a small file.
+  const auto block = std::make_unique_for_overwrite<std::byte[]>(hashBlockSize);
+  return hashRegularFileWith(path, std::span<std::byte>(block.get(), hashBlockSize), {}, {});
 }
 
 }  // namespace lumenstack

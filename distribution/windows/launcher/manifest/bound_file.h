@@ -2,6 +2,10 @@
 // by a path relative to the install root. Each read returns the exact bytes and their digest text.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -50,5 +54,14 @@ template <class Record>
 // checked to be a regular file: "required package file is missing or not regular: %s" (full path), or
 // the OS error of the open or a read, unchanged.
 [[nodiscard]] Result<std::string> hashRegularFile(const std::string& path);
+
+// hashRegularFile through the caller's block, so a worker that digests several files reuses one. A
+// stop request ends it between two reads with "digest of %s abandoned" (full path). longFile, when
+// given, is called once, when a read fills the whole block: the file is worth sharing the work.
+[[nodiscard]] Result<std::string> hashRegularFileWith(const std::string& path, std::span<std::byte> block,
+                                                      std::stop_token stop, const std::function<void()>& longFile);
+
+// The block size of hashRegularFile.
+inline constexpr std::size_t hashBlockSize = std::size_t{1} << 20;
 
 }  // namespace lumenstack

@@ -1,11 +1,13 @@
 #include "manifest/native_manifest.h"
 
-#include <map>
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "lumenstack/path.h"
 #include "lumenstack/sha256.h"
-#include "manifest/bound_file.h"
+#include "manifest/file_digests.h"
 
 namespace lumenstack {
 namespace {
@@ -42,34 +44,52 @@ Status checkExactHost(const nativeManifest& m) {
   return {};
 }
 
-// Executable path => expected digest, one entry per path: a later role for the same path replaces the
-// earlier one, so a file named twice is digested once.
-std::map<std::string, std::string> runtimeDigestTable(const runtimeIdentity& identity, const installLayout& layout) {
-  std::map<std::string, std::string> table;
-  table.insert_or_assign(layout.bridge, identity.BridgeSHA256);
+struct RuntimeDigest {
+  std::string path;
+  std::string expected;
+};
+
+// Executable path => expected digest, in the order of the assignments (bridge, editor, kicad-cli). A
+// later assignment to a path already present replaces its digest where it stands, so a file named
+// twice is digested once.
+std::vector<RuntimeDigest> runtimeDigestTable(const runtimeIdentity& identity, const installLayout& layout) {
+  std::vector<RuntimeDigest> table;
+  const auto assign = [&table](const std::string& path, const std::string& expected) {
+    const auto entry = std::ranges::find(table, path, &RuntimeDigest::path);
+    if (entry != table.end()) {
+      entry->expected = expected;
+    } else {
+      table.push_back({path, expected});
+    }
+  };
+  assign(layout.bridge, identity.BridgeSHA256);
   const auto byTarget = identity.EditorSHA256ByTarget.find(layout.editorTarget);
-  table.insert_or_assign(layout.editor,
-                         byTarget == identity.EditorSHA256ByTarget.end() ? std::string() : byTarget->second);
-  table.insert_or_assign(layout.cli, identity.CLISHA256);
-  if (layout.editorTarget == "pcbnew") table.insert_or_assign(layout.editor, identity.PCBSHA256);
+  assign(layout.editor, byTarget == identity.EditorSHA256ByTarget.end() ? std::string() : byTarget->second);
+  assign(layout.cli, identity.CLISHA256);
+  if (layout.editorTarget == "pcbnew") assign(layout.editor, identity.PCBSHA256);
   return table;
 }
 
-Status checkRuntimeDigests(const runtimeIdentity& identity, const installLayout& layout) {
-  for (const auto& [path, expected] : runtimeDigestTable(identity, layout)) {
-    if (!isLowerHex(expected, 64)) return fail("compiled-host runtime digest is missing for " + hostpath::base(path));
-    const Result<std::string> actual = hashRegularFile(path);
-    if (!actual) return std::unexpected(actual.error());
-    if (*actual != expected) return fail("package-owned runtime digest mismatch: " + hostpath::base(path));
+// The runtime table's executables in table order, then the host patch, all digested at once. The
+// reported error is the one a pass over them one after another would meet first. An entry whose
+// expected digest is malformed ends that pass before it is hashed, so nothing from it on is hashed.
+Status checkInstalledDigests(const nativeManifest& manifest, const installLayout& layout) {
+  std::vector<ExpectedFileDigest> files;
+  std::optional<Error> missing;
+  for (RuntimeDigest& entry : runtimeDigestTable(manifest.RuntimeIdentity, layout)) {
+    const std::string name = hostpath::base(entry.path);
+    if (!isLowerHex(entry.expected, 64)) {
+      missing = Error("compiled-host runtime digest is missing for " + name);
+      break;
+    }
+    files.push_back({std::move(entry.path), std::move(entry.expected), "package-owned runtime digest mismatch: " + name});
   }
-  return {};
-}
-
-Status checkHostPatch(const upstreamSource& upstream, const installLayout& layout) {
-  const std::string patch = hostpath::join({hostpath::dir(layout.packageManifest), hostPatchDirectory, hostPatchFileName});
-  const Result<std::string> actual = hashRegularFile(patch);
-  if (!actual) return std::unexpected(actual.error());
-  if (*actual != upstream.NativeHostPatchSHA256) return fail("compiled-host source patch digest mismatch");
+  if (!missing) {
+    files.push_back({hostpath::join({hostpath::dir(layout.packageManifest), hostPatchDirectory, hostPatchFileName}),
+                     manifest.Upstream.NativeHostPatchSHA256, "compiled-host source patch digest mismatch"});
+  }
+  if (Status digests = checkFileDigests(files); !digests) return digests;
+  if (missing) return std::unexpected(std::move(*missing));
   return {};
 }
 
@@ -78,8 +98,7 @@ Status checkHostPatch(const upstreamSource& upstream, const installLayout& layou
 Status verifyNativeManifest(const nativeManifest& manifest, const packageManifest& package, const installLayout& layout) {
   if (Status identity = checkPackageIdentity(manifest, package); !identity) return identity;
   if (Status host = checkExactHost(manifest); !host) return host;
-  if (Status runtime = checkRuntimeDigests(manifest.RuntimeIdentity, layout); !runtime) return runtime;
-  return checkHostPatch(manifest.Upstream, layout);
+  return checkInstalledDigests(manifest, layout);
 }
 
 }  // namespace lumenstack

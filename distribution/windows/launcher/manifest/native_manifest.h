@@ -13,7 +13,8 @@ inline constexpr std::string_view hostPatchFileName = "0001-lumenstack-native-au
 
 // Identity against the package manifest, the exact host contract, then the bridge, editor and kicad-cli
 // found through the layout (not through manifest paths) and the host patch beside the package
-// manifest, each digested with hashRegularFile.
+// manifest, digested concurrently with hashRegularFile; the error is the first that taking them one
+// after another in that order would meet, and every digest has ended when it returns.
 [[nodiscard]] Status verifyNativeManifest(const nativeManifest& manifest, const packageManifest& package,
                                           const installLayout& layout);
 
