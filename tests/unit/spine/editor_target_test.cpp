@@ -164,7 +164,7 @@ TEST(NormalizeEditorArguments, RootedDesignTakesTheCurrentDrive) {
   TestDirectory dir;
   const CurrentDirectory inside(dir.path());
   const std::string want = std::string(winpath::volumeName(dir.path())) + "\\boards\\amp.kicad_pcb";
-  const Result<normalizedEditorArguments> got = normalizeEditorArguments("pcbnew", {"/boards/./amp.kicad_pcb"});
+  const Result<normalizedEditorArguments> got = normalizeEditorArguments("pcbnew", {R"(\boards\.\amp.kicad_pcb)"});
   ASSERT_TRUE(got.has_value()) << got.error().message();
   EXPECT_EQ(got->editorArguments, Files{want}) << show(got->editorArguments);
   EXPECT_EQ(got->requestedDesignPath, want);
