@@ -245,30 +245,33 @@ def make_designs(directory, files):
     return directory
 
 
-@pytest.mark.parametrize("files,arg,program,want_absolute", [
+@pytest.mark.parametrize("files,arg,program,want", [
     (["amp.kicad_pro", "amp.kicad_sch"], "amp.kicad_pro", "eeschema", "amp.kicad_sch"),
     (["amp.kicad_pro", "amp.kicad_pcb"], "amp.kicad_pro", "pcbnew", "amp.kicad_pcb"),
-    (["amp.kicad_sch"], "amp.kicad_sch", "eeschema", None),
-    (["amp.kicad_pcb"], "AMP.KICAD_PCB", "pcbnew", None),
+    (["amp.kicad_sch"], "amp.kicad_sch", "eeschema", "amp.kicad_sch"),
+    (["amp.kicad_pcb"], "AMP.KICAD_PCB", "pcbnew", "AMP.KICAD_PCB"),
 ], ids=["project with schematic", "project with board", "schematic", "board"])
-def test_requested_design_path(target, package, tmp_path, files, arg, program, want_absolute):
+def test_requested_design_path(target, package, tmp_path, files, arg, program, want):
+    """A design typed in its own folder reaches the editor, which runs in the package, absolute."""
     designs = make_designs(tmp_path / "my designs", files)
     outcome = package.run([arg], cwd=designs)
     outcome.check_success()
     editor = outcome.editor
     assert editor.data["program"] == program
-    want = target.path(designs / want_absolute) if want_absolute else arg
+    want = target.path(designs / want)
     assert editor.arguments == [want]
     assert editor.value("LUMENSTACK_NATIVE_REQUESTED_DESIGN_PATH") == want
     assert outcome.sidecar.value("LUMENSTACK_NATIVE_REQUESTED_DESIGN_PATH") == want
 
 
-def test_several_designs_are_passed_as_typed_without_a_requested_path(target, package, tmp_path):
+def test_several_designs_become_absolute_without_a_requested_path(target, package, tmp_path):
     designs = make_designs(tmp_path / "d", ["a.kicad_pcb", "b.kicad_sch"])
-    outcome = package.run(["a.kicad_pcb", "b.kicad_sch", "notes.txt"], cwd=designs,
+    typed_absolute = target.join(target.path(designs), ".", "c.kicad_pcb")
+    outcome = package.run(["a.kicad_pcb", "b.kicad_sch", "notes.txt", typed_absolute], cwd=designs,
                           env={"LUMENSTACK_NATIVE_REQUESTED_DESIGN_PATH": "inherited"})
     outcome.check_success()
-    assert outcome.editor.arguments == ["a.kicad_pcb", "b.kicad_sch", "notes.txt"]
+    assert outcome.editor.arguments == [target.path(designs / "a.kicad_pcb"), target.path(designs / "b.kicad_sch"),
+                                        "notes.txt", typed_absolute]
     assert outcome.editor.named("LUMENSTACK_NATIVE_REQUESTED_DESIGN_PATH") == ["inherited"]
 
 
@@ -286,10 +289,18 @@ def test_published_endpoint_is_trimmed_and_only_its_prefix_checked(target, packa
     assert not host_path(target, outcome.sidecar.data["port_file"]).exists()
 
 
-@pytest.mark.parametrize("mode", ["localhost", "exit"])
-def test_unpublished_endpoint_times_out(target, package, mode):
+UNPUBLISHED = [
+    ("localhost", {}),
+    ("exit", {}),
+    # Only the wait decides: an inherited value that merely holds the variable's text hides nothing.
+    ("exit", {"LUMENSTACK_NOTE": "LUMENSTACK_NATIVE_HOST_SERVICE_TCP=tcp://127.0.0.1:1"}),
+]
+
+
+@pytest.mark.parametrize("mode,env", UNPUBLISHED, ids=["localhost", "exit", "exit with the text inherited"])
+def test_unpublished_endpoint_times_out(target, package, mode, env):
     started = time.monotonic()
-    outcome = package.run(env={"LUMENSTACK_STANDIN_SIDECAR_MODE": mode})
+    outcome = package.run(env={"LUMENSTACK_STANDIN_SIDECAR_MODE": mode, **env})
     waited = time.monotonic() - started
     assert (outcome.returncode, outcome.stdout, outcome.stderr) == (78, b"", startup_error(TIMEOUT_TEXT))
     assert waited >= 15, waited
@@ -297,6 +308,16 @@ def test_unpublished_endpoint_times_out(target, package, mode):
     if mode == "localhost":  # a port file was written, and the launcher deleted it
         assert outcome.sidecar.data["published"].startswith("tcp://localhost:")
         assert not host_path(target, outcome.sidecar.data["port_file"]).exists()
+
+
+def test_endpoint_with_a_nul_never_reaches_the_editor(target, package):
+    """A NUL after the port would end the value early on POSIX and add INJECTED=1 to a Windows block."""
+    outcome = package.run(env={"LUMENSTACK_STANDIN_SIDECAR_MODE": "nul"})
+    assert outcome.sidecar.data["published"].endswith("\0INJECTED=1")
+    assert (outcome.returncode, outcome.stdout, outcome.stderr) == (78, b"", startup_error(
+        'start pcbnew: environment variable "LUMENSTACK_NATIVE_HOST_SERVICE_TCP" contains NUL'))
+    assert outcome.editor is None, "the editor started"
+    assert not host_path(target, outcome.sidecar.data["port_file"]).exists()
 
 
 def test_editor_failure_is_reported_and_cleaned_up(target, package):

@@ -168,13 +168,39 @@ def test_non_ascii_names_with_spaces_survive(target, install, tmp_path):
     assert result.stderr.startswith("flag provided but not defined: -\u00e4\n".encode())
 
 
-def test_failed_document_write_still_succeeds(target, installed):
+def closed_pipe():
+    """A pipe whose reading end is closed: every write to the other end fails."""
     read_end, write_end = os.pipe()
-    os.close(read_end)  # every write to standard output fails
+    os.close(read_end)
+    return write_end
+
+
+def full_device():
+    return os.open("/dev/full", os.O_WRONLY)
+
+
+# How standard output fails (None: it is closed in the child before the launcher starts) -> the
+# system's reason natively.
+UNWRITTEN = [
+    ("full device", full_device, "No space left on device"),
+    ("closed pipe", closed_pipe, "Broken pipe"),
+    ("closed", None, "Bad file descriptor"),
+]
+
+
+@pytest.mark.parametrize("how,open_stdout,reason", UNWRITTEN, ids=[u[0] for u in UNWRITTEN])
+def test_unwritten_document_is_a_startup_error(target, installed, how, open_stdout, reason):
+    stdout = open_stdout() if open_stdout else None
     try:
         process = target.popen(installed, ["--diagnostics"], env=QUIET_ENV, stdin=subprocess.DEVNULL,
-                               stdout=write_end, stderr=subprocess.PIPE)
+                               stdout=stdout, stderr=subprocess.PIPE,
+                               preexec_fn=(lambda: os.close(1)) if stdout is None else None)
     finally:
-        os.close(write_end)
+        if stdout is not None:
+            os.close(stdout)
     _, err = process.communicate(timeout=60)
-    assert (process.returncode, err) == (0, b"")
+    prefix = b"Lumenstack startup error: write diagnostics document: write standard output: "
+    assert process.returncode == 78, err
+    assert err.startswith(prefix) and err.endswith(b"\n" + RECOVERY) and err.count(b"\n") == 2, err
+    if not target.windows:
+        assert err == startup_error("write diagnostics document: write standard output: " + reason)

@@ -61,3 +61,23 @@ def test_every_run_mode_stops_at_a_failed_probe(target, launcher, args):
     result = run(target, launcher, args, {"LUMENSTACK_STANDIN_CLI_EXIT": "1"})
     assert (result.returncode, result.stdout, result.stderr) == (
         78, b"", b"Lumenstack startup error: " + NOT_KICAD.encode() + b"\n" + RECOVERY)
+
+
+def test_probes_run_in_the_package_bin(target, launcher, tmp_path):
+    """Windows looks for a program's DLLs in its working directory first: the probes must not run in
+    the user's folder, whatever it holds. Arguments and environment reach them as before."""
+    user_folder = tmp_path / "Downloads"
+    user_folder.mkdir()
+    reports = {"bridge": tmp_path / "bridge.json", "cli": tmp_path / "cli.json"}
+    steering = {"LUMENSTACK_STANDIN_BRIDGE_REPORT": target.path(reports["bridge"]),
+                "LUMENSTACK_STANDIN_CLI_REPORT": target.path(reports["cli"]), "LUMENSTACK_PROBE_MARK": "m 1"}
+    env = {name: None for name in STEERING}
+    env.update(steering)
+    result = target.run(launcher, ["--diagnostics"], env=env, cwd=user_folder)
+    assert (result.returncode, result.stderr) == (0, b"")
+    for name, path in reports.items():
+        report = json.loads(path.read_text())
+        assert report["working_directory"] == target.path(launcher.parent), name
+        assert report["arguments"] == ["--version"], name
+        for variable, value in steering.items():
+            assert f"{variable}={value}" in report["environment"], (name, variable)

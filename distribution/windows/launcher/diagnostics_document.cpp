@@ -37,8 +37,10 @@ std::string encodeDiagnosticResult(const diagnosticResult& result) {
   });
 }
 
-void printDiagnostics(const installLayout& layout, const verifiedInstall& install) {
-  (void)writeStandardOutput(encodeDiagnosticResult(makeDiagnosticResult(layout, install)) + "\n");
+Status printDiagnostics(const installLayout& layout, const verifiedInstall& install) {
+  const Status written = writeStandardOutput(encodeDiagnosticResult(makeDiagnosticResult(layout, install)) + "\n");
+  if (!written) return wrap("write diagnostics document", written.error());
+  return {};
 }
 
 }  // namespace lumenstack

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "layout.h"
+#include "lumenstack/error.h"
 #include "manifest/verification.h"
 
 namespace lumenstack {
@@ -25,8 +26,8 @@ struct diagnosticResult {
 [[nodiscard]] diagnosticResult makeDiagnosticResult(const installLayout& layout, const verifiedInstall& install);
 // Two-space indented JSON with every key in field order, without a final line end.
 [[nodiscard]] std::string encodeDiagnosticResult(const diagnosticResult& result);
-// The document and one line feed in a single write to standard output. A failed write is not an
-// error: the verdict has been reached, and there is nobody left to tell.
-void printDiagnostics(const installLayout& layout, const verifiedInstall& install);
+// The document and one line feed in a single write to standard output. A failed or short write is
+// "write diagnostics document: %w": a "pass" that never reached its reader must not end with status 0.
+[[nodiscard]] Status printDiagnostics(const installLayout& layout, const verifiedInstall& install);
 
 }  // namespace lumenstack

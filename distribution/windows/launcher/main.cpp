@@ -61,10 +61,7 @@ Status run(const std::vector<std::string>& arguments) {
   if (Status probed = probeCompiledHost(*install, probeContext, *layout); !probed) {
     return std::unexpected(probed.error());
   }
-  if (parsed->diagnostics || parsed->selfTest) {
-    printDiagnostics(*layout, *install);
-    return {};
-  }
+  if (parsed->diagnostics || parsed->selfTest) return printDiagnostics(*layout, *install);
   return runLaunchMode(*parsed, *layout, *install);
 }
 

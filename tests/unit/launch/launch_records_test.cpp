@@ -75,5 +75,36 @@ TEST(WritePreflightReceipt, FailureInAMissingDirectoryIsReturned) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// The temporary file's name holds the nonce, so nothing else would ever remove it after a failure.
+TEST(WritePreflightReceipt, FailedRenameRemovesTheTemporaryFileAndReturnsItsError) {
+  const testing::ScratchDirectory scratch;
+  const std::string path = preflightReceiptPath(scratch.path(), "abc");
+  std::filesystem::create_directories(std::filesystem::path(path) / "occupied");  // a folder cannot be replaced
+
+  const Status written = writePreflightReceipt(path, "{}\n");
+  ASSERT_FALSE(written);
+  EXPECT_TRUE(written.error().message().starts_with("rename " + path + ".tmp " + path + ": "))
+      << written.error().message();
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+// A write that fails part-way: the temporary name leads to a device that is always full.
+TEST(WritePreflightReceipt, FailedWriteRemovesTheTemporaryFileAndReturnsItsError) {
+  const testing::ScratchDirectory scratch;
+  const std::string path = preflightReceiptPath(scratch.path(), "abc");
+  const std::filesystem::path temporary = path + ".tmp";
+  std::error_code linked;
+  std::filesystem::create_symlink("/dev/full", temporary, linked);
+  if (linked || !std::filesystem::is_character_file("/dev/full")) {
+    GTEST_SKIP() << "needs /dev/full and a symbolic link to it (Linux; Wine shows neither as they are)";
+  }
+
+  const Status written = writePreflightReceipt(path, "{}\n");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message(), "write " + path + ".tmp: No space left on device");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)));
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 }  // namespace
 }  // namespace lumenstack

@@ -37,19 +37,33 @@ TEST(PublishedEndpoint, TrimmedContentMustBeginWithTheLoopbackPrefix) {
   }
 }
 
-TEST(HasPublishedEndpoint, LooksForTheVariableAndSchemeAnywhereInAnEntry) {
+// Only the wait's result decides: inherited entries that merely hold the variable's text change nothing.
+TEST(WithPublishedEndpoint, TheWaitsResultAloneDecides) {
+  const std::string timedOut = "error: Windows native service TCP endpoint publication timed out";
   const struct {
     EnvironmentList list;
-    bool want;
+    std::optional<std::string> endpoint;
+    EnvironmentList want;  // empty with `error`: the timeout
+    bool error;
   } cases[] = {
-      {{}, false},
-      {{"A=1", "LUMENSTACK_NATIVE_HOST_SERVICE_TCP=tcp://127.0.0.1:5"}, true},
-      {{"LUMENSTACK_NATIVE_HOST_SERVICE_TCP="}, false},
-      {{"lumenstack_native_host_service_tcp=tcp://127.0.0.1:5"}, false},
-      {{"X=LUMENSTACK_NATIVE_HOST_SERVICE_TCP=tcp://"}, true},
+      {{}, std::nullopt, {}, true},
+      {{"X=LUMENSTACK_NATIVE_HOST_SERVICE_TCP=tcp://127.0.0.1:1"}, std::nullopt, {}, true},
+      {{"A=1", "LUMENSTACK_NATIVE_HOST_SERVICE_TCP=tcp://127.0.0.1:9"}, std::nullopt, {}, true},
+      {{"A=1"}, "tcp://127.0.0.1:5", {"A=1", "LUMENSTACK_NATIVE_HOST_SERVICE_TCP=tcp://127.0.0.1:5"}, false},
+      {{"lumenstack_native_host_service_tcp=", "B=2"},
+       "tcp://127.0.0.1:",
+       {"LUMENSTACK_NATIVE_HOST_SERVICE_TCP=tcp://127.0.0.1:", "B=2"},
+       false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(hasPublishedEndpoint(c.list), c.want) << (c.list.empty() ? "<empty>" : c.list.back());
+    const Result<EnvironmentList> got = withPublishedEndpoint(c.list, c.endpoint);
+    const std::string shown = (c.list.empty() ? std::string("<empty>") : c.list.back()) + ", endpoint " +
+                              c.endpoint.value_or("<none>");
+    if (c.error) {
+      EXPECT_EQ(got ? std::string("<success>") : "error: " + got.error().message(), timedOut) << shown;
+    } else {
+      EXPECT_EQ(got.value_or(EnvironmentList{"<error>"}), c.want) << shown;
+    }
   }
 }
 

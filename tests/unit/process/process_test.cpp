@@ -130,6 +130,32 @@ TEST(ChildProcess, EnvironmentListArrivesWithRepeatsAndOnWindowsSorted) {
   }
 }
 
+// A NUL would cut the entry short on POSIX and start a second entry in a Windows block; the start is
+// refused before any child runs, naming the variable.
+TEST(ChildProcess, EnvironmentEntryWithANulIsRefusedNamingTheVariable) {
+  using namespace std::string_literals;
+  const struct {
+    std::vector<std::string> entries;
+    std::string want;
+  } cases[] = {
+      {{"A=1", "LUMENSTACK_NATIVE_HOST_SERVICE_TCP=tcp://127.0.0.1:5000\0INJECTED=1"s},
+       R"(environment variable "LUMENSTACK_NATIVE_HOST_SERVICE_TCP" contains NUL)"},
+      {{"TRAILING=x\0"s}, R"(environment variable "TRAILING" contains NUL)"},
+      {{"NA\0ME=x"s, "LATER=\0"s}, R"(environment variable "NA\x00ME" contains NUL)"},
+      {{"\0"s}, R"(environment variable "\x00" contains NUL)"},
+  };
+  for (const auto& c : cases) {
+    const std::string report = inScratch("nul-env.txt");
+    std::error_code ignored;
+    std::filesystem::remove(fsPath(report), ignored);
+    ProcessOptions options{childProgram, {"--to", report, "env"}, {}, c.entries, ChildStreams::null};
+    const Result<ChildProcess> child = ChildProcess::start(options);
+    ASSERT_FALSE(child) << c.want;
+    EXPECT_EQ(child.error().message(), c.want);
+    EXPECT_FALSE(std::filesystem::exists(fsPath(report))) << "the child ran: " << c.want;
+  }
+}
+
 TEST(ChildProcess, StartsInTheGivenWorkingDirectory) {
   const std::string directory = inScratch("work dir Verstärker");
   std::error_code ignored;

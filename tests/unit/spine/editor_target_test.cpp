@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "launch/editor_target.h"
+#include "lumenstack/filesystem.h"
+#include "lumenstack/path.h"
 #include "lumenstack/text.h"
 #include "show_list.h"
 #include "test_directory.h"
@@ -116,27 +119,70 @@ TEST_F(EditorTarget, ProjectSelectsEeschemaWhenAnythingIsAtTheSchematicPath) {
   EXPECT_EQ(chooseEditorTarget("", {"b.kicad_pcb", "amp.kicad_pro"}).value_or("error"), "pcbnew");
 }
 
-TEST(NormalizeEditorArguments, ArgumentsOtherThanOneProjectPassUnchanged) {
+// The editor runs in the package's folder, so every relative design argument is made absolute against
+// the current directory; the rest passes as typed. Nothing here needs to exist.
+TEST(NormalizeEditorArguments, RelativeDesignArgumentsBecomeAbsoluteOthersPassAsTyped) {
+  TestDirectory dir;
+  dir.createDirectory("designs");
+  const CurrentDirectory inside(dir.entry("designs"));
+  const std::string absoluteAsTyped = dir.path() + "/x/./a.kicad_pcb";
+  const auto in = [&](std::string_view relative) { return dir.entry(relative); };
   const struct {
     const char* target;
     Files files;
-    const char* requested;
+    Files want;
+    std::string requested;
   } cases[] = {
-      {"pcbnew", {}, ""},
-      {"pcbnew", {"board.kicad_pcb"}, "board.kicad_pcb"},
-      {"pcbnew", {"..\\Sheet.KICAD_SCH"}, "..\\Sheet.KICAD_SCH"},  // relative stays relative
-      {"eeschema", {"board.kicad_pcb"}, "board.kicad_pcb"},
-      {"pcbnew", {"notes.txt"}, ""},
-      {"pcbnew", {R"(C:\my.designs\amp)"}, ""},
-      {"pcbnew", {"a.kicad_pcb", "b.kicad_sch"}, ""},
-      // The same project twice: two arguments, nothing examined.
-      {"pcbnew", {"missing.kicad_pro", "missing.kicad_pro"}, ""},
+      {"pcbnew", {}, {}, ""},
+      {"pcbnew", {"board.kicad_pcb"}, {in("designs/board.kicad_pcb")}, in("designs/board.kicad_pcb")},
+      {"pcbnew", {"../Sheet.KICAD_SCH"}, {in("Sheet.KICAD_SCH")}, in("Sheet.KICAD_SCH")},
+      {"eeschema", {"sub/../Board.KiCad_Pcb"}, {in("designs/Board.KiCad_Pcb")}, in("designs/Board.KiCad_Pcb")},
+      {"pcbnew", {absoluteAsTyped}, {absoluteAsTyped}, absoluteAsTyped},
+      {"pcbnew", {"notes.txt"}, {"notes.txt"}, ""},
+      {"pcbnew", {R"(C:\my.designs\amp)"}, {R"(C:\my.designs\amp)"}, ""},
+      {"pcbnew",
+       {"a.kicad_pcb", "notes.txt", "b.kicad_sch", absoluteAsTyped},
+       {in("designs/a.kicad_pcb"), "notes.txt", in("designs/b.kicad_sch"), absoluteAsTyped},
+       ""},
+      // The same project twice: two arguments, no companion looked for, both absolute.
+      {"pcbnew",
+       {"missing.kicad_pro", "missing.kicad_pro"},
+       {in("designs/missing.kicad_pro"), in("designs/missing.kicad_pro")},
+       ""},
   };
   for (const auto& c : cases) {
     const Result<normalizedEditorArguments> got = normalizeEditorArguments(c.target, c.files);
     ASSERT_TRUE(got.has_value()) << show(c.files) << ": " << got.error().message();
-    EXPECT_EQ(got->editorArguments, c.files) << show(c.files) << ": got " << show(got->editorArguments);
+    EXPECT_EQ(got->editorArguments, c.want) << show(c.files) << ": got " << show(got->editorArguments);
     EXPECT_EQ(got->requestedDesignPath, c.requested) << show(c.files);
+  }
+}
+
+// A name rooted without a drive is not absolute on Windows: it takes the current directory's drive.
+TEST(NormalizeEditorArguments, RootedDesignTakesTheCurrentDrive) {
+  if (hostpath::separator != '\\') GTEST_SKIP() << "only Windows paths have drives";
+  TestDirectory dir;
+  const CurrentDirectory inside(dir.path());
+  const std::string want = std::string(winpath::volumeName(dir.path())) + "\\boards\\amp.kicad_pcb";
+  const Result<normalizedEditorArguments> got = normalizeEditorArguments("pcbnew", {R"(\boards\.\amp.kicad_pcb)"});
+  ASSERT_TRUE(got.has_value()) << got.error().message();
+  EXPECT_EQ(got->editorArguments, Files{want}) << show(got->editorArguments);
+  EXPECT_EQ(got->requestedDesignPath, want);
+}
+
+// The resolution's own error, unchanged: natively a current directory that is gone cannot be named.
+TEST(NormalizeEditorArguments, ResolutionErrorIsReturnedUnchanged) {
+  TestDirectory dir;
+  dir.createDirectory("gone");
+  const CurrentDirectory inside(dir.entry("gone"));
+  std::error_code removed;
+  std::filesystem::remove(testing::fromUtf8(dir.entry("gone")), removed);
+  const Result<std::string> resolved = absolutePath("a.kicad_pcb");
+  if (resolved) GTEST_SKIP() << "the current directory can still be resolved here (Windows keeps it from removal)";
+  for (const Files& files : {Files{"a.kicad_pcb"}, Files{"notes.txt", "b.KICAD_SCH"}}) {
+    const Result<normalizedEditorArguments> got = normalizeEditorArguments("pcbnew", files);
+    ASSERT_FALSE(got.has_value()) << show(files) << ": got " << show(got->editorArguments);
+    EXPECT_EQ(got.error().message(), resolved.error().message()) << show(files);
   }
 }
 

@@ -9,6 +9,8 @@
 //   no-editors      the editors line is left out
 //   wrong-digest    64 zeros instead of the digest
 //   exit-1          the full report, then exit status 1
+// LUMENSTACK_STANDIN_BRIDGE_REPORT names a file that receives one JSON line: "program", "arguments",
+// "working_directory", "environment".
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -16,6 +18,8 @@
 
 #include "lumenstack/console.h"
 #include "lumenstack/environment.h"
+#include "report.h"
+#include "standin_entry.h"
 
 namespace {
 
@@ -99,8 +103,13 @@ int fakeBridgeMain(bool versionRequested) {
 
 }  // namespace
 
-#ifdef _WIN32
-int wmain(int argc, wchar_t** argv) { return fakeBridgeMain(argc > 1 && std::wstring_view(argv[1]) == L"--version"); }
-#else
-int main(int argc, char** argv) { return fakeBridgeMain(argc > 1 && std::string_view(argv[1]) == "--version"); }
-#endif
+int standInMain(const std::vector<std::string>& arguments) {
+  if (const lumenstack::Status written =
+          standin::writeReport(lumenstack::getEnvironment("LUMENSTACK_STANDIN_BRIDGE_REPORT"),
+                               standin::receivedMembers("fake-bridge", arguments));
+      !written) {
+    (void)lumenstack::writeStandardError("fake bridge: report: " + written.error().message() + "\n");
+    return 125;
+  }
+  return fakeBridgeMain(!arguments.empty() && arguments[0] == "--version");
+}

@@ -2,15 +2,24 @@
 // environment, which the launcher passes to it unchanged:
 //   LUMENSTACK_STANDIN_CLI_OUTPUT  the exact bytes to print instead of "10.0.5\n"
 //   LUMENSTACK_STANDIN_CLI_EXIT    the exit status (decimal) instead of 0
+//   LUMENSTACK_STANDIN_CLI_REPORT  file that receives one JSON line: "program", "arguments",
+//                                  "working_directory", "environment"
 #include <charconv>
 #include <string>
+#include <vector>
 
 #include "lumenstack/console.h"
 #include "lumenstack/environment.h"
+#include "report.h"
+#include "standin_entry.h"
 
-namespace {
-
-int standInMain() {
+int standInMain(const std::vector<std::string>& arguments) {
+  if (const lumenstack::Status written = standin::writeReport(lumenstack::getEnvironment("LUMENSTACK_STANDIN_CLI_REPORT"),
+                                                              standin::receivedMembers("kicad-cli", arguments));
+      !written) {
+    (void)lumenstack::writeStandardError("kicad-cli stand-in: report: " + written.error().message() + "\n");
+    return 125;
+  }
   const std::optional<std::string> output = lumenstack::lookupEnvironment("LUMENSTACK_STANDIN_CLI_OUTPUT");
   lumenstack::writeStandardOutput(output ? *output : std::string("10.0.5\n"));
   const std::string exit = lumenstack::getEnvironment("LUMENSTACK_STANDIN_CLI_EXIT");
@@ -21,11 +30,3 @@ int standInMain() {
   }
   return status;
 }
-
-}  // namespace
-
-#ifdef _WIN32
-int wmain() { return standInMain(); }
-#else
-int main() { return standInMain(); }
-#endif

@@ -7,7 +7,8 @@
 //                                      "error" (a broken contract: then it exits with status 2)
 //   LUMENSTACK_STANDIN_SIDECAR_MODE    how to misbehave: "silent" (never publish), "exit" (end at once),
 //                                      "localhost", "uppercase", "padded" (blanks before, CRLF after),
-//                                      "bare-prefix" (the prefix without a port); empty: behave
+//                                      "bare-prefix" (the prefix without a port), "nul" (a NUL and
+//                                      "INJECTED=1" after the port); empty: behave
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ std::string publishedText(const std::string& mode, std::uint16_t port) {
   if (mode == "uppercase") return "TCP://127.0.0.1:" + number;
   if (mode == "padded") return " \t tcp://127.0.0.1:" + number + "\r\n";
   if (mode == "bare-prefix") return "tcp://127.0.0.1:";
+  if (mode == "nul") return "tcp://127.0.0.1:" + number + std::string("\0INJECTED=1", 11);
   return "tcp://127.0.0.1:" + number;
 }
 

@@ -4,10 +4,13 @@
 
 #include <string_view>
 
+#include "lumenstack/error.h"
+
 namespace lumenstack {
 
-// True when every byte was written.
-bool writeStandardOutput(std::string_view bytes);
-bool writeStandardError(std::string_view bytes);
+// Success when every byte was written; otherwise "write standard output: <the system's reason>" (or
+// standard error), also when the stream is missing or closed.
+Status writeStandardOutput(std::string_view bytes);
+Status writeStandardError(std::string_view bytes);
 
 }  // namespace lumenstack

@@ -57,7 +57,8 @@ enum class EntryKind { regular, directory, other };
 // Creates the directory and every missing parent, new ones accessible to the owner only (octal 700).
 [[nodiscard]] Status createDirectories(const std::string& path);
 
-// Creates or truncates the file and writes the bytes, readable and writable by the owner only (600).
+// Creates or truncates the file and writes the bytes, readable and writable by the owner only (600),
+// flushed to storage before it returns, so a rename after it cannot publish an empty file after a crash.
 [[nodiscard]] Status writeOwnerOnlyFile(const std::string& path, std::string_view bytes);
 
 // Reads a whole file, following links.

@@ -33,8 +33,9 @@ struct ProcessOptions {
 class ChildProcess {
  public:
   // Starts the child. With a context, the child is killed when the context is cancelled, and a start
-  // under an already cancelled context fails with "context canceled". A program that cannot be started
-  // gives "fork/exec <program>: <the system's reason>".
+  // under an already cancelled context fails with "context canceled". An environment entry holding a
+  // NUL is refused before anything starts: environment variable "<name>" contains NUL. A program that
+  // cannot be started gives "fork/exec <program>: <the system's reason>".
   [[nodiscard]] static Result<ChildProcess> start(const ProcessOptions& options, CancelContext* context = nullptr);
 
   ChildProcess(ChildProcess&&) noexcept;
@@ -55,15 +56,17 @@ class ChildProcess {
   std::shared_ptr<State> state_;
 };
 
-// Runs a program to its end with the launcher's environment and directory, an empty standard input and
-// standard output and error captured together into one buffer in the order written (one pipe serves
-// both). With a context, the run is bound to it as ChildProcess::start binds a child.
+// Runs a program to its end with the launcher's environment, in the given working directory (empty: the
+// launcher's own), with an empty standard input and standard output and error captured together into
+// one buffer in the order written (one pipe serves both). With a context, the run is bound to it as
+// ChildProcess::start binds a child.
 struct CapturedRun {
   std::string output;
   Status exit;  // the start failure, "exit status N", or success
 };
 [[nodiscard]] CapturedRun runCapturingOutput(const std::string& program, const std::vector<std::string>& arguments,
-                                             CancelContext* context = nullptr);
+                                             CancelContext* context = nullptr,
+                                             const std::string& workingDirectory = {});
 
 // The launcher's own process id.
 [[nodiscard]] std::int64_t currentProcessId();

@@ -3,25 +3,26 @@
 #include <unistd.h>
 
 #include "lumenstack/console.h"
+#include "lumenstack/system_error.h"
 
 namespace lumenstack {
 namespace {
 
-bool writeAll(int fd, std::string_view bytes) {
+Status writeAll(int fd, std::string_view bytes, std::string_view stream) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return std::unexpected(lastSystemError("write", stream));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool writeStandardOutput(std::string_view bytes) { return writeAll(STDOUT_FILENO, bytes); }
-bool writeStandardError(std::string_view bytes) { return writeAll(STDERR_FILENO, bytes); }
+Status writeStandardOutput(std::string_view bytes) { return writeAll(STDOUT_FILENO, bytes, "standard output"); }
+Status writeStandardError(std::string_view bytes) { return writeAll(STDERR_FILENO, bytes, "standard error"); }
 
 }  // namespace lumenstack

@@ -6,15 +6,25 @@
 #include <string>
 
 #include "lumenstack/console.h"
+#include "lumenstack/system_error.h"
 #include "lumenstack/text.h"
 #include "lumenstack/windows_rules.h"
 
 namespace lumenstack {
 namespace {
 
-bool writeAll(DWORD which, std::string_view bytes) {
+// A write that reports success with nothing written leaves no error code of its own.
+Error writeError(std::string_view stream) {
+  if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_WRITE_FAULT);
+  return lastSystemError("write", stream);
+}
+
+Status writeAll(DWORD which, std::string_view bytes, std::string_view stream) {
   HANDLE handle = GetStdHandle(which);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return std::unexpected(writeError(stream));
+  }
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode)) {
     const std::wstring text = widen(bytes);
@@ -22,23 +32,29 @@ bool writeAll(DWORD which, std::string_view bytes) {
     while (!rest.empty()) {
       const auto chunk = static_cast<DWORD>(consoleChunkLength(rest, 0x4000u));
       DWORD written = 0;
-      if (!WriteConsoleW(handle, rest.data(), chunk, &written, nullptr) || written == 0) return false;
+      SetLastError(ERROR_SUCCESS);
+      if (!WriteConsoleW(handle, rest.data(), chunk, &written, nullptr) || written == 0) {
+        return std::unexpected(writeError(stream));
+      }
       rest.remove_prefix(written);
     }
-    return true;
+    return {};
   }
   while (!bytes.empty()) {
     const DWORD chunk = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
-    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    SetLastError(ERROR_SUCCESS);
+    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) {
+      return std::unexpected(writeError(stream));
+    }
     bytes.remove_prefix(written);
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool writeStandardOutput(std::string_view bytes) { return writeAll(STD_OUTPUT_HANDLE, bytes); }
-bool writeStandardError(std::string_view bytes) { return writeAll(STD_ERROR_HANDLE, bytes); }
+Status writeStandardOutput(std::string_view bytes) { return writeAll(STD_OUTPUT_HANDLE, bytes, "standard output"); }
+Status writeStandardError(std::string_view bytes) { return writeAll(STD_ERROR_HANDLE, bytes, "standard error"); }
 
 }  // namespace lumenstack

@@ -149,6 +149,7 @@ Status writeOwnerOnlyFile(const std::string& path, std::string_view bytes) {
   Descriptor fd(::open(*name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (fd.get() < 0) return std::unexpected(lastSystemError("open", path));
   if (Status written = writeAll(fd.get(), bytes, path); !written) return written;
+  if (::fsync(fd.get()) != 0) return std::unexpected(lastSystemError("sync", path));
   if (::close(fd.release()) != 0) return std::unexpected(lastSystemError("close", path));
   return {};
 }

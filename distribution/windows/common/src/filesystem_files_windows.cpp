@@ -322,6 +322,7 @@ Status writeOwnerOnlyFile(const std::string& path, std::string_view bytes) {
     }
     bytes.remove_prefix(written);
   }
+  if (!FlushFileBuffers(file.get())) return std::unexpected(lastSystemError("sync", path));
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "lumenstack/process.h"
+#include "lumenstack/text.h"
 #include "process_platform.h"
 
 namespace lumenstack {
@@ -31,8 +32,20 @@ struct BoundChild {
   std::unique_ptr<ContextBinding> binding;
 };
 
+// A NUL would cut the entry short on POSIX and, in a Windows environment block, begin another entry:
+// a value read from outside could add a variable of its own.
+Status refuseNulInEnvironment(const std::optional<std::vector<std::string>>& environment) {
+  if (!environment) return {};
+  for (const std::string& entry : *environment) {
+    if (entry.find('\0') == std::string::npos) continue;
+    return fail("environment variable " + quoted(std::string_view(entry).substr(0, entry.find('='))) + " contains NUL");
+  }
+  return {};
+}
+
 Result<BoundChild> startBound(const ProcessOptions& options, detail::StreamSetup streams, CancelContext* context) {
   if (context != nullptr && context->isCancelled()) return fail(std::string(contextCanceledText));
+  if (Status clean = refuseNulInEnvironment(options.environment); !clean) return std::unexpected(clean.error());
   Result<detail::PlatformChildPtr> child = detail::spawnChild(options, streams);
   if (!child) return std::unexpected(child.error());
   BoundChild bound{std::move(*child), nullptr};
@@ -67,8 +80,8 @@ Status ChildProcess::wait() { return detail::waitChild(*state_->bound.child); }
 Status ChildProcess::kill() { return detail::killChild(*state_->bound.child); }
 
 CapturedRun runCapturingOutput(const std::string& program, const std::vector<std::string>& arguments,
-                               CancelContext* context) {
-  const ProcessOptions options{program, arguments, {}, std::nullopt, ChildStreams::null};
+                               CancelContext* context, const std::string& workingDirectory) {
+  const ProcessOptions options{program, arguments, workingDirectory, std::nullopt, ChildStreams::null};
   Result<BoundChild> bound = startBound(options, detail::StreamSetup::capture, context);
   if (!bound) return CapturedRun{{}, std::unexpected(bound.error())};
   std::string output = detail::readCapturedOutput(*bound->child);

@@ -16,6 +16,11 @@ bool hasExtension(std::string_view argument, std::string_view extension) {
   return equalsIgnoringAsciiCase(designExtension(argument), extension);
 }
 
+bool isDesignFile(std::string_view argument) {
+  return hasExtension(argument, schematicExtension) || hasExtension(argument, boardExtension) ||
+         hasExtension(argument, projectExtension);
+}
+
 // The path with its extension replaced, the rest kept as written.
 std::string withExtension(std::string_view path, std::string_view extension) {
   std::string out(path.substr(0, path.size() - designExtension(path).size()));
@@ -67,6 +72,14 @@ Result<normalizedEditorArguments> normalizeEditorArguments(const std::string& ed
       return fail("requested project is missing its " + editorTarget + " companion: " + companion);
     }
     result.editorArguments = {std::move(companion)};
+  }
+  // The editor runs in the package's bin: a design named relative to the user's folder would open
+  // (or create) a file there.
+  for (std::string& argument : result.editorArguments) {
+    if (!isDesignFile(argument) || hostpath::isAbs(argument)) continue;
+    Result<std::string> absolute = absolutePath(argument);
+    if (!absolute) return std::unexpected(absolute.error());
+    argument = std::move(*absolute);
   }
   if (result.editorArguments.size() == 1 && (hasExtension(result.editorArguments[0], schematicExtension) ||
                                              hasExtension(result.editorArguments[0], boardExtension))) {

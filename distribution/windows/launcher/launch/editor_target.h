@@ -28,8 +28,10 @@ struct normalizedEditorArguments {
 };
 
 // A single project argument becomes the absolute path of its design file of the editor's kind, which
-// must be a regular file; any other arguments pass unchanged. A single schematic or board (after that
-// rewrite) is the requested design.
+// must be a regular file. Then every relative schematic, board or project argument (extension in any
+// letter case) is made absolute against the current directory and drive and cleaned, since the editor
+// runs in the package's bin; other arguments and absolute ones pass as typed, in their order. A single
+// schematic or board (after those rewrites) is the requested design. Resolution errors unchanged.
 [[nodiscard]] Result<normalizedEditorArguments> normalizeEditorArguments(const std::string& editorTarget,
                                                                          const std::vector<std::string>& files);
 

@@ -1,8 +1,8 @@
 #include "launch/port_file.h"
 
-#include <algorithm>
 #include <array>
 #include <thread>
+#include <utility>
 
 #include "lumenstack/filesystem.h"
 #include "lumenstack/path.h"
@@ -60,10 +60,10 @@ std::optional<std::string> waitForPublishedEndpoint(const std::string& portFile,
   return std::nullopt;
 }
 
-bool hasPublishedEndpoint(const EnvironmentList& editorEnvironment) {
-  return std::ranges::any_of(editorEnvironment, [](const std::string& entry) {
-    return entry.find("LUMENSTACK_NATIVE_HOST_SERVICE_TCP=tcp://") != std::string::npos;
-  });
+Result<EnvironmentList> withPublishedEndpoint(EnvironmentList editorEnvironment,
+                                              const std::optional<std::string>& endpoint) {
+  if (!endpoint) return fail(std::string(publicationTimedOutText));
+  return setEnvironment(std::move(editorEnvironment), "LUMENSTACK_NATIVE_HOST_SERVICE_TCP", *endpoint);
 }
 
 }  // namespace lumenstack

@@ -25,7 +25,12 @@ inline constexpr std::string_view publishedEndpointPrefix = "tcp://127.0.0.1:";
                                                                   std::chrono::milliseconds limit,
                                                                   std::chrono::milliseconds step);
 
-// True when some entry contains "LUMENSTACK_NATIVE_HOST_SERVICE_TCP=tcp://" anywhere in its text.
-[[nodiscard]] bool hasPublishedEndpoint(const EnvironmentList& editorEnvironment);
+inline constexpr std::string_view publicationTimedOutText = "Windows native service TCP endpoint publication timed out";
+
+// The editor environment after the port wait, decided by the wait's own result alone: with an endpoint,
+// LUMENSTACK_NATIVE_HOST_SERVICE_TCP set to it; without one, the timeout error, whatever the inherited
+// entries hold.
+[[nodiscard]] Result<EnvironmentList> withPublishedEndpoint(EnvironmentList editorEnvironment,
+                                                            const std::optional<std::string>& endpoint);
 
 }  // namespace lumenstack

@@ -30,8 +30,11 @@ std::string preflightReceiptText(const installLayout& layout, const verifiedInst
 
 Status writePreflightReceipt(const std::string& path, std::string_view bytes) {
   const std::string temporary = path + ".tmp";
-  if (Status written = writeOwnerOnlyFile(temporary, bytes); !written) return written;
-  return renameReplacing(temporary, path);
+  Status done = writeOwnerOnlyFile(temporary, bytes);
+  if (done) done = renameReplacing(temporary, path);
+  // Its name holds the launch nonce: nothing else would ever reuse or remove it.
+  if (!done) (void)removeFile(temporary);
+  return done;
 }
 
 }  // namespace lumenstack

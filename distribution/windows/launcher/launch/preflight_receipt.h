@@ -18,8 +18,9 @@ inline constexpr std::string_view preflightReceiptSchema = "lumenstack.windows_l
 // Compact JSON, members in ascending byte order of their keys, then one line feed.
 [[nodiscard]] std::string preflightReceiptText(const installLayout& layout, const verifiedInstall& install,
                                                std::string_view nonce);
-// Writes "<path>.tmp" owner-only and renames it over `path`, so a reader never sees a partial receipt.
-// Errors unchanged; the ".tmp" file stays when the write or the rename fails.
+// Writes "<path>.tmp" owner-only, flushed to storage, and renames it over `path`, so neither a reader nor
+// a crash ever leaves a partial receipt under its final name. When the write or the rename fails, the
+// ".tmp" file is deleted (as far as possible) and the error returned unchanged.
 [[nodiscard]] Status writePreflightReceipt(const std::string& path, std::string_view bytes);
 
 }  // namespace lumenstack

@@ -105,13 +105,10 @@ Status launchAndSupervise(CancelContext& interrupt, EnvironmentList environment,
     });
     if (!started) return wrap("start native sidecar", started.error());
 
-    editorEnvironment = std::move(environments.editor);
-    if (std::optional<std::string> endpoint = waitForPublishedEndpoint(portFile, publicationLimit, publicationPoll)) {
-      editorEnvironment = setEnvironment(std::move(editorEnvironment), "LUMENSTACK_NATIVE_HOST_SERVICE_TCP", *endpoint);
-    }
-    if (!hasPublishedEndpoint(editorEnvironment)) {
-      return fail("Windows native service TCP endpoint publication timed out");
-    }
+    Result<EnvironmentList> published = withPublishedEndpoint(
+        std::move(environments.editor), waitForPublishedEndpoint(portFile, publicationLimit, publicationPoll));
+    if (!published) return std::unexpected(published.error());
+    editorEnvironment = std::move(*published);
   }
 
   Result<ChildProcess> editor = ChildProcess::start(

@@ -60,12 +60,14 @@ bool namesKiCadVersion(std::string_view output) {
 
 Status probeCompiledHost(const verifiedInstall& install, CancelContext& context, const installLayout& layout) {
   const std::vector<std::string> versionArgument = {"--version"};
-  const CapturedRun bridge = runCapturingOutput(layout.bridge, versionArgument, &context);
+  // In the package's bin, as the editor and the sidecar run: Windows looks for DLLs in a program's
+  // working directory before PATH, and the user's own folder may hold anything.
+  const CapturedRun bridge = runCapturingOutput(layout.bridge, versionArgument, &context, layout.bin);
   if (!bridge.exit) return wrap("compiled native bridge version probe failed", bridge.exit.error());
   if (auto omitted = firstOmittedBridgeLine(bridge.output, install.nativeManifest.HostBridge.PayloadSHA256)) {
     return fail("compiled native bridge identity probe omitted " + *omitted);
   }
-  const CapturedRun cli = runCapturingOutput(layout.cli, versionArgument, &context);
+  const CapturedRun cli = runCapturingOutput(layout.cli, versionArgument, &context, layout.bin);
   if (!cli.exit || !namesKiCadVersion(cli.output)) return fail("package-owned kicad-cli is not KiCad 10.0.5");
   return {};
 }

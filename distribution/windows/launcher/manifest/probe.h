@@ -1,5 +1,6 @@
 // Live identity probes of the package's bridge and kicad-cli: each is run with "--version", with the
-// launcher's own environment and directory and an empty input, and judged by what it prints.
+// launcher's own environment, the package's bin as working directory and an empty input, and judged by
+// what it prints.
 #pragma once
 
 #include <optional>
