@@ -46,17 +46,19 @@ bool hasPrefixFold(std::string_view path, std::string_view prefix) {
 }
 
 // "C:", "\\host\share", "\\.\UNC\host\share", and the device forms "\\.\X", "\\?\X", "\??\X".
+// A separator never begins a drive: "\:x" is rooted, as Windows reads it.
 std::size_t windowsVolumeLength(std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':') return 2;
+  if (path.size() >= 2 && path[1] == ':' && !isWindowsSeparator(path[0])) return 2;
   if (path.empty() || !isWindowsSeparator(path[0])) return 0;
   if (hasPrefixFold(path, R"(\\.\UNC)")) return uncLength(path, 8);
   if (hasPrefixFold(path, R"(\\.)") || hasPrefixFold(path, R"(\\?)") || hasPrefixFold(path, R"(\??)")) {
-    if (path.size() == 3) return 3;
     // The device name after the prefix belongs to the volume, so "\\?\C:\" keeps its last separator.
-    for (std::size_t i = 4; i < path.size(); ++i) {
-      if (isWindowsSeparator(path[i])) return i;
-    }
-    return path.size();
+    // An empty name, "." or ".." names no device: "\\.\" and "\\.\.\x" have the volume "\\.".
+    if (path.size() == 3) return 3;
+    std::size_t end = 4;
+    while (end < path.size() && !isWindowsSeparator(path[end])) ++end;
+    const std::string_view name = path.substr(4, end - 4);
+    return name.empty() || name == "." || name == ".." ? 3 : end;
   }
   if (path.size() >= 2 && isWindowsSeparator(path[1])) return uncLength(path, 2);
   return 0;
@@ -96,19 +98,13 @@ class CleanBuffer {
   bool rewritten_ = false;
 };
 
-// Keeps a cleaned relative Windows path from reading as something else: "a\..\c:" must not become the
-// drive "c:", and "\a\..\??\c:\x" must not become the device path "\??\c:\x".
+// Keeps a cleaned Windows path without a volume from reading as one: "a\..\c:" must not become the
+// drive "c:", and "\a\..\??\c:\x" must not become the device path "\??\c:\x". Only what would read
+// as a volume is guarded, so "a\..\ab:c" cleans to "ab:c" and "\a\..\??x" to "\??x", as they
+// themselves do.
 void guardWindowsResult(CleanBuffer& out) {
-  if (!out.rewritten()) return;
-  for (const char c : out.text()) {
-    if (isWindowsSeparator(c)) break;
-    if (c == ':') {
-      out.prepend(".\\");
-      return;
-    }
-  }
-  const std::string& t = out.text();
-  if (t.size() >= 3 && isWindowsSeparator(t[0]) && t[1] == '?' && t[2] == '?') out.prepend("\\.");
+  if (!out.rewritten() || windowsVolumeLength(out.text()) == 0) return;
+  out.prepend(isWindowsSeparator(out.text()[0]) ? "\\." : ".\\");
 }
 
 std::string cleanWith(const Flavour& f, std::string_view original) {
@@ -116,8 +112,10 @@ std::string cleanWith(const Flavour& f, std::string_view original) {
   const std::string_view path = original.substr(volumeSize);
   const auto isSep = [&](char c) { return isSeparatorOf(f, c); };
   if (path.empty()) {
-    // A bare UNC volume stays as it is; "C:" is the current directory of drive C.
-    if (volumeSize > 1 && isSep(original[0]) && isSep(original[1])) return fromSlashOf(f, original);
+    // A bare UNC or device volume ("\\host\share", "\??\X") stays as it is; "C:" is the current
+    // directory of drive C.
+    const bool drive = original.size() >= 2 && original[1] == ':';
+    if (volumeSize > 1 && !drive) return fromSlashOf(f, original);
     return std::string(original) + ".";
   }
   const bool rooted = isSep(path[0]);
@@ -178,7 +176,8 @@ std::string baseWith(const Flavour& f, std::string_view path) {
 }
 
 // Windows joining never lets separators of two parts meet into a UNC prefix ("\" + "\host") and keeps
-// a drive-relative "C:" + "f" as "C:f".
+// a drive-relative "C:" + "f" as "C:f"; only a bare drive is drive-relative, so "C:\a:" + "f" is
+// "C:\a:\f".
 std::string joinWindows(std::initializer_list<std::string_view> parts) {
   std::string joined;
   char last = '\0';
@@ -190,7 +189,7 @@ std::string joinWindows(std::initializer_list<std::string_view> parts) {
       if (joined.size() == 1 && part.starts_with("??") && (part.size() == 2 || isWindowsSeparator(part[2]))) {
         joined += ".\\";
       }
-    } else if (last == ':') {
+    } else if (joined.size() == 2 && windowsVolumeLength(joined) == 2) {
       // Drive-relative: no separator added.
     } else {
       joined.push_back('\\');
@@ -218,14 +217,26 @@ std::string joinPosix(std::initializer_list<std::string_view> parts) {
   return cleanWith(posixFlavour, joined);
 }
 
+// clean puts ".\" before a relative path that would read as a drive ("a\..\c:" => ".\c:"). That "."
+// is no element: rel compares without it and puts it back where its own result would read as a drive.
+std::string_view withoutDriveGuard(const Flavour& f, std::string_view cleaned) {
+  const bool guarded = f.windows && cleaned.size() > 2 && cleaned[0] == '.' && cleaned[1] == f.separator;
+  return guarded ? cleaned.substr(2) : cleaned;
+}
+
+std::string withDriveGuard(const Flavour& f, std::string_view relative) {
+  if (f.windows && relative.size() >= 2 && relative[1] == ':') return ".\\" + std::string(relative);
+  return std::string(relative);
+}
+
 std::optional<std::string> relWith(const Flavour& f, std::string_view basePath, std::string_view targetPath) {
   const std::string_view baseVolume = basePath.substr(0, volumeLength(f, basePath));
   const std::string_view targetVolume = targetPath.substr(0, volumeLength(f, targetPath));
   const std::string cleanBase = cleanWith(f, basePath);
   const std::string cleanTarget = cleanWith(f, targetPath);
   if (equalsIgnoringAsciiCase(cleanTarget, cleanBase)) return ".";
-  std::string_view base = std::string_view(cleanBase).substr(baseVolume.size());
-  const std::string_view target = std::string_view(cleanTarget).substr(targetVolume.size());
+  std::string_view base = withoutDriveGuard(f, std::string_view(cleanBase).substr(baseVolume.size()));
+  const std::string_view target = withoutDriveGuard(f, std::string_view(cleanTarget).substr(targetVolume.size()));
   if (base == ".") {
     base = "";
   } else if (base.empty() && baseVolume.size() > 2) {
@@ -247,13 +258,20 @@ std::optional<std::string> relWith(const Flavour& f, std::string_view basePath, 
     t0 = ti;
   }
   if (base.substr(b0, bi - b0) == "..") return std::nullopt;  // cannot know the name to climb back into
-  if (b0 == base.size()) return std::string(target.substr(t0));
+  if (b0 == base.size()) return withDriveGuard(f, target.substr(t0));
   std::string out = "..";
   for (std::size_t i = b0; i < base.size(); ++i) {
     if (base[i] == f.separator) (out += f.separator) += "..";
   }
   if (t0 != target.size()) (out += f.separator) += target.substr(t0);
   return out;
+}
+
+bool isWithinWith(const Flavour& f, std::string_view root, std::string_view path) {
+  const std::optional<std::string> relative = relWith(f, root, path);
+  if (!relative) return false;
+  if (*relative == "..") return false;
+  return !(relative->size() > 2 && relative->starts_with("..") && (*relative)[2] == f.separator);
 }
 
 }  // namespace
@@ -274,6 +292,7 @@ std::string join(std::initializer_list<std::string_view> parts) { return joinWin
 std::optional<std::string> rel(std::string_view base, std::string_view target) {
   return relWith(windowsFlavour, base, target);
 }
+bool isWithin(std::string_view root, std::string_view path) { return isWithinWith(windowsFlavour, root, path); }
 std::string fromSlash(std::string_view path) { return fromSlashOf(windowsFlavour, path); }
 }  // namespace winpath
 
@@ -288,6 +307,7 @@ std::string join(std::initializer_list<std::string_view> parts) { return joinPos
 std::optional<std::string> rel(std::string_view base, std::string_view target) {
   return relWith(posixFlavour, base, target);
 }
+bool isWithin(std::string_view root, std::string_view path) { return isWithinWith(posixFlavour, root, path); }
 std::string fromSlash(std::string_view path) { return std::string(path); }
 }  // namespace posixpath
 
