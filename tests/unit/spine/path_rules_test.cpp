@@ -78,6 +78,8 @@ TEST(WinPath, Clean) {
       {R"(a\..\ab:c)", R"(ab:c)"},
       {R"(\./\:)", R"(\:)"},
       {R"(\a\..\??x\y)", R"(\??x\y)"},  // not a device path: nothing to guard
+      {R"(\\.\\x)", R"(\\.\.\x)"},        // "x" is no device name here, and does not become one
+      {R"(\\.\.\x)", R"(\\.\.\x)"},
       {"a/../../c:", R"(..\c:)"},
       {"foo:bar", "foo:bar"},
       {"/a/../?\?/a", R"(\.\??\a)"},
@@ -208,6 +210,7 @@ TEST(WinPath, Rel) {
       {"C:a\\b\\c", "C:a/b/d", R"(..\d)"},
       {R"(\\host\share)", R"(\\host\share\file.txt)", "file.txt"},
       {R"(\\HOST\Share\a)", R"(\\host\share\a\b)", "b"},
+      {"//host/share/a", R"(\\host\share\a\b)", "b"},  // volumes compare as cleaned
       // The ".\" that keeps "c:" from reading as a drive is no element of its own.
       {R"(a\..\c:)", "x", R"(..\x)"},
       {".", R"(a\..\c:)", R"(.\c:)"},

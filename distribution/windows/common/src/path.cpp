@@ -151,6 +151,8 @@ std::string cleanWith(const Flavour& f, std::string_view original) {
   }
   if (out.size() == 0) out.append('.');
   if (f.windows && volumeSize == 0) guardWindowsResult(out);
+  // After a bare device prefix ("\\." of "\\.\.\x"), a first element would read as the device name.
+  if (f.windows && volumeSize == 3 && out.size() > 1 && (original[2] == '.' || original[2] == '?')) out.prepend("\\.");
   return fromSlashOf(f, std::string(original.substr(0, volumeSize)) + out.text());
 }
 
@@ -230,10 +232,11 @@ std::string withDriveGuard(const Flavour& f, std::string_view relative) {
 }
 
 std::optional<std::string> relWith(const Flavour& f, std::string_view basePath, std::string_view targetPath) {
-  const std::string_view baseVolume = basePath.substr(0, volumeLength(f, basePath));
-  const std::string_view targetVolume = targetPath.substr(0, volumeLength(f, targetPath));
   const std::string cleanBase = cleanWith(f, basePath);
   const std::string cleanTarget = cleanWith(f, targetPath);
+  // The volumes as cleaned ("//host/share" is "\\host\share"), which keeps their length.
+  const std::string_view baseVolume = std::string_view(cleanBase).substr(0, volumeLength(f, basePath));
+  const std::string_view targetVolume = std::string_view(cleanTarget).substr(0, volumeLength(f, targetPath));
   if (equalsIgnoringAsciiCase(cleanTarget, cleanBase)) return ".";
   std::string_view base = withoutDriveGuard(f, std::string_view(cleanBase).substr(baseVolume.size()));
   const std::string_view target = withoutDriveGuard(f, std::string_view(cleanTarget).substr(targetVolume.size()));
