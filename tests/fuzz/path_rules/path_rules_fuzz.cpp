@@ -2,7 +2,7 @@
 // the Windows flavour when the first byte is odd and the POSIX flavour otherwise. Promises:
 // - clean is idempotent;
 // - when rel(base, target) exists, join(base, rel) is clean(target) (letter case aside: rel compares
-//   without it and join keeps the base's spelling);
+//   without it and join keeps the base's spelling; a bare share and its root are one place);
 // - isWithin(root, path) agrees with a slow element-by-element reference, so it never says "inside"
 //   for a path that climbs out of the root after cleaning or differs from it in more than letter case.
 #include <cstddef>
@@ -81,6 +81,13 @@ struct Posix {
   static bool isWithin(std::string_view a, std::string_view b) { return posixpath::isWithin(a, b); }
 };
 
+// clean keeps a bare share as written (\\host\share); it is one place with its root (\\host\share\).
+template <class Rules>
+std::string rootSpelling(std::string cleaned) {
+  if (cleaned.size() > 2 && Rules::volumeName(cleaned).size() == cleaned.size()) cleaned += '\\';
+  return cleaned;
+}
+
 template <class Rules>
 void check(std::string_view base, std::string_view target) {
   for (const std::string_view path : {base, target}) {
@@ -88,7 +95,8 @@ void check(std::string_view base, std::string_view target) {
     require(Rules::clean(once) == once);
   }
   if (const std::optional<std::string> relative = Rules::rel(base, target)) {
-    require(equalsIgnoringAsciiCase(Rules::join(base, *relative), Rules::clean(target)));
+    require(equalsIgnoringAsciiCase(rootSpelling<Rules>(Rules::join(base, *relative)),
+                                    rootSpelling<Rules>(Rules::clean(target))));
   }
   require(Rules::isWithin(base, target) == referenceIsWithin<Rules>(base, target));
 }

@@ -171,6 +171,10 @@ TEST(WinPath, Join) {
       {{"ab:", "c"}, R"(ab:\c)"},
       {{R"(\:)", R"(..\?\C)"}, R"(\?\C)"},
       {{R"(\\.\)", "."}, R"(\\.\)"},
+      {{R"(\\\)", "]"}, R"(\\\\])"},  // an unfinished share is a root: "]" is no share name
+      {{R"(\\host\)", "x"}, R"(\\host\\x)"},
+      {{R"(\\)", "."}, R"(\\)"},  // "." adds nothing, and no device prefix "\\."
+      {{R"(\\)", R"(.\)", "a"}, R"(\\a)"},
       {{"", "", "a"}, "a"},
       {{"", ""}, ""},
       {{R"(\\host\share)", "foo"}, R"(\\host\share\foo)"},
@@ -211,6 +215,9 @@ TEST(WinPath, Rel) {
       {R"(\\host\share)", R"(\\host\share\file.txt)", "file.txt"},
       {R"(\\HOST\Share\a)", R"(\\host\share\a\b)", "b"},
       {"//host/share/a", R"(\\host\share\a\b)", "b"},  // volumes compare as cleaned
+      {R"(\\host\share\)", R"(\\host\share)", "."},    // a bare share is its root, as target too
+      {R"(\\host\share\a)", R"(\\host\share)", ".."},
+      {R"(\\\\.)", R"(\\\)", "."},
       // The ".\" that keeps "c:" from reading as a drive is no element of its own.
       {R"(a\..\c:)", "x", R"(..\x)"},
       {".", R"(a\..\c:)", R"(.\c:)"},

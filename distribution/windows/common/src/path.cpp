@@ -186,11 +186,16 @@ std::string joinWindows(std::initializer_list<std::string_view> parts) {
   for (std::string_view part : parts) {
     if (joined.empty()) {
       // The first non-empty part is taken unchanged.
+    } else if (cleanWith(windowsFlavour, part) == ".") {
+      continue;  // adds nothing, and must not turn "\\" into the device prefix "\\."
     } else if (isWindowsSeparator(last)) {
       while (!part.empty() && isWindowsSeparator(part.front())) part.remove_prefix(1);
       if (joined.size() == 1 && part.starts_with("??") && (part.size() == 2 || isWindowsSeparator(part[2]))) {
         joined += ".\\";
       }
+      // An unfinished share ("\\host\", "\\\") is a root, as rel takes it: what follows must not
+      // become its share name.
+      if (!part.empty() && joined.size() > 2 && windowsVolumeLength(joined) == joined.size()) joined += '\\';
     } else if (joined.size() == 2 && windowsVolumeLength(joined) == 2) {
       // Drive-relative: no separator added.
     } else {
@@ -239,15 +244,15 @@ std::optional<std::string> relWith(const Flavour& f, std::string_view basePath, 
   const std::string_view targetVolume = std::string_view(cleanTarget).substr(0, volumeLength(f, targetPath));
   if (equalsIgnoringAsciiCase(cleanTarget, cleanBase)) return ".";
   std::string_view base = withoutDriveGuard(f, std::string_view(cleanBase).substr(baseVolume.size()));
-  const std::string_view target = withoutDriveGuard(f, std::string_view(cleanTarget).substr(targetVolume.size()));
-  if (base == ".") {
-    base = "";
-  } else if (base.empty() && baseVolume.size() > 2) {
-    base = f.windows ? "\\" : "/";  // a bare UNC share is the root of that share
-  }
+  std::string_view target = withoutDriveGuard(f, std::string_view(cleanTarget).substr(targetVolume.size()));
+  if (base == ".") base = "";
+  // A bare UNC share or device is the root of that share, for the base and the target alike.
+  if (base.empty() && baseVolume.size() > 2) base = "\\";
+  if (target.empty() && targetVolume.size() > 2) target = "\\";
   const bool baseRooted = !base.empty() && base[0] == f.separator;
   const bool targetRooted = !target.empty() && target[0] == f.separator;
   if (baseRooted != targetRooted || !equalsIgnoringAsciiCase(baseVolume, targetVolume)) return std::nullopt;
+  if (equalsIgnoringAsciiCase(base, target)) return ".";  // also ends the element walk below
 
   // Advance both to their first differing elements.
   std::size_t b0 = 0, bi = 0, t0 = 0, ti = 0;
