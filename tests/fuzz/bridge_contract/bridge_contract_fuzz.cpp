@@ -95,8 +95,8 @@ std::int64_t timeOf(std::string_view text) {
 }  // namespace lumenstack::bridge
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  lumenstack::fuzz::require(
-      __sanitizer_install_malloc_and_free_hooks(lumenstack::bridge::refuseAllocation, lumenstack::bridge::ignoreRelease) != 0);
+  using namespace lumenstack::bridge;
+  lumenstack::fuzz::require(__sanitizer_install_malloc_and_free_hooks(refuseAllocation, ignoreRelease) != 0);
   return 0;
 }
 

@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t sizeBefore = list.size();
       list = setEnvironment(std::move(list), name, value);
       require(environmentValue(list, name) == value);
-      require(before < 0 ? list.size() == sizeBefore + 1 && indexOf(list, name) == static_cast<std::ptrdiff_t>(sizeBefore)
+      const auto appended = static_cast<std::ptrdiff_t>(sizeBefore);
+      require(before < 0 ? list.size() == sizeBefore + 1 && indexOf(list, name) == appended
                          : list.size() == sizeBefore && indexOf(list, name) == before);
     } else if (edit == 2) {
       list = removeEnvironment(std::move(list), {name});

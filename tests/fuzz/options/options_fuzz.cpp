@@ -39,7 +39,8 @@ bool namesArgument(const std::string& message, const std::string& argument) {
   if (message == "flag provided but not defined: -" + name) return true;
   if (message == "flag needs an argument: -editor-target") return name == "editor-target";
   if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
-    return message == "invalid boolean value " + quoted(argument.substr(equals + 1)) + " for -" + name + ": parse error";
+    const std::string value = argument.substr(equals + 1);
+    return message == "invalid boolean value " + quoted(value) + " for -" + name + ": parse error";
   }
   return false;
 }
@@ -68,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& message = parsed.error().message();
     if (message == "flag: help requested") {
       require(output == launcherUsage);
-      require(std::ranges::any_of(arguments, [](const std::string& a) { return nameOf(a) == "h" || nameOf(a) == "help"; }));
+      const auto asksForHelp = [](const std::string& a) { return nameOf(a) == "h" || nameOf(a) == "help"; };
+      require(std::ranges::any_of(arguments, asksForHelp));
       return 0;
     }
     require(output == message + "\n" + std::string(launcherUsage));
@@ -77,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(output.empty());
   require(parsed->files.size() <= arguments.size());
-  require(std::equal(parsed->files.begin(), parsed->files.end(), arguments.end() - static_cast<std::ptrdiff_t>(parsed->files.size())));
+  const auto tail = arguments.end() - static_cast<std::ptrdiff_t>(parsed->files.size());
+  require(std::equal(parsed->files.begin(), parsed->files.end(), tail));
 
   std::string again;
   const Result<options> reparsed = parseOptions(render(*parsed), again);

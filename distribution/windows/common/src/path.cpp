@@ -152,7 +152,8 @@ std::string cleanWith(const Flavour& f, std::string_view original) {
   if (out.size() == 0) out.append('.');
   if (f.windows && volumeSize == 0) guardWindowsResult(out);
   // After a bare device prefix ("\\." of "\\.\.\x"), a first element would read as the device name.
-  if (f.windows && volumeSize == 3 && out.size() > 1 && (original[2] == '.' || original[2] == '?')) out.prepend("\\.");
+  const bool devicePrefix = volumeSize == 3 && (original[2] == '.' || original[2] == '?');
+  if (f.windows && devicePrefix && out.size() > 1) out.prepend("\\.");
   return fromSlashOf(f, std::string(original.substr(0, volumeSize)) + out.text());
 }
 
