@@ -78,6 +78,7 @@ TEST(WinPath, Clean) {
       {R"(a\..\ab:c)", R"(ab:c)"},
       {R"(\./\:)", R"(\:)"},
       {R"(\a\..\??x\y)", R"(\??x\y)"},  // not a device path: nothing to guard
+      {R"(\??.B\..\??)", R"(\.\??)"},      // guarded though "\??" is how the input begins
       {R"(\\.\\x)", R"(\\.\.\x)"},        // "x" is no device name here, and does not become one
       {R"(\\.\.\x)", R"(\\.\.\x)"},
       {"a/../../c:", R"(..\c:)"},

@@ -76,34 +76,27 @@ std::string fromSlashOf(const Flavour& f, std::string_view path) {
   return out;
 }
 
-// The output of clean, remembering whether it still spells a prefix of its input: the Windows guards
-// apply only to rewritten paths.
+// The output of clean.
 class CleanBuffer {
  public:
-  explicit CleanBuffer(std::string_view input) : input_(input) {}
-  void append(char c) {
-    if (!rewritten_ && (text_.size() >= input_.size() || input_[text_.size()] != c)) rewritten_ = true;
-    text_.push_back(c);
-  }
+  void append(char c) { text_.push_back(c); }
   std::size_t size() const { return text_.size(); }
   char at(std::size_t i) const { return text_[i]; }
   void truncate(std::size_t size) { text_.resize(size); }
   void prepend(std::string_view prefix) { text_.insert(0, prefix); }
-  bool rewritten() const { return rewritten_; }
   const std::string& text() const { return text_; }
 
  private:
-  std::string_view input_;
   std::string text_;
-  bool rewritten_ = false;
 };
 
 // Keeps a cleaned Windows path without a volume from reading as one: "a\..\c:" must not become the
 // drive "c:", and "\a\..\??\c:\x" must not become the device path "\??\c:\x". Only what would read
 // as a volume is guarded, so "a\..\ab:c" cleans to "ab:c" and "\a\..\??x" to "\??x", as they
-// themselves do.
+// themselves do. Guarded even where the output is the input's first bytes: "\??.B\..\??" has no
+// volume, its cleaned "\??" would.
 void guardWindowsResult(CleanBuffer& out) {
-  if (!out.rewritten() || windowsVolumeLength(out.text()) == 0) return;
+  if (windowsVolumeLength(out.text()) == 0) return;
   out.prepend(isWindowsSeparator(out.text()[0]) ? "\\." : ".\\");
 }
 
@@ -120,7 +113,7 @@ std::string cleanWith(const Flavour& f, std::string_view original) {
   }
   const bool rooted = isSep(path[0]);
   const std::size_t n = path.size();
-  CleanBuffer out(path);
+  CleanBuffer out;
   std::size_t r = 0;
   std::size_t dotdot = 0;  // where ".." can no longer remove an element
   if (rooted) {
