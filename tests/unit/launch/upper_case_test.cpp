@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+
+#include "upper_case_mapping.h"
+#include "utf8.h"
 
 namespace lumenstack {
 namespace {
@@ -30,6 +34,26 @@ TEST(UpperCaseLetters, MapsEachCharacterToItsSimpleUpperCase) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(upperCaseLetters(c.input), c.want) << "input: " << c.input;
+  }
+}
+
+// Every code point, one at a time, against the generator's own mapping: the compiled runs must not
+// lose, add or shift a single case pair. A surrogate's bytes are invalid UTF-8: three U+FFFD.
+TEST(UpperCaseLetters, AgreesWithTheGeneratorForEveryCodePoint) {
+  const auto mapping = test::readUpperCaseMapping(LUMENSTACK_UPPER_CASE_MAPPING);
+  ASSERT_GT(mapping.size(), 1000u) << "cannot read " << LUMENSTACK_UPPER_CASE_MAPPING;
+  const std::string replacement = test::utf8(0xFFFD);
+  int mismatches = 0;
+  for (char32_t code = 0; code <= 0x10FFFF && mismatches < 10; ++code) {
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    const auto mapped = mapping.find(code);
+    const std::string want = surrogate ? replacement + replacement + replacement
+                                       : test::utf8(mapped == mapping.end() ? code : mapped->second);
+    const std::string got = upperCaseLetters(test::utf8(code));
+    if (got != want) {
+      ++mismatches;
+      ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(code) << ": got " << got << " want " << want;
+    }
   }
 }
 

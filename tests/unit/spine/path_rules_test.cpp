@@ -69,9 +69,18 @@ TEST(WinPath, Clean) {
       {R"(\\i\..\c$)", R"(\\i\..\c$)"},
       {"//abc//", R"(\\abc\\)"},
       {R"(\\?\C:\)", R"(\\?\C:\)"},
+      {R"(\??\x)", R"(\??\x)"},  // a bare device volume stays as it is, like a bare share
+      {R"(\\.\pipe)", R"(\\.\pipe)"},
       {R"(\\.\C:\a\..\..\bar)", R"(\\.\C:\bar)"},
       // A rewritten relative path must not turn into a drive or a device path.
       {"a/../c:", R"(.\c:)"},
+      {R"(a\..\:o\x)", R"(:o\x)"},  // cleans as ":o\x" itself does: only a drive is guarded
+      {R"(a\..\ab:c)", R"(ab:c)"},
+      {R"(\./\:)", R"(\:)"},
+      {R"(\a\..\??x\y)", R"(\??x\y)"},  // not a device path: nothing to guard
+      {R"(\??.B\..\??)", R"(\.\??)"},      // guarded though "\??" is how the input begins
+      {R"(\\.\\x)", R"(\\.\.\x)"},        // "x" is no device name here, and does not become one
+      {R"(\\.\.\x)", R"(\\.\.\x)"},
       {"a/../../c:", R"(..\c:)"},
       {"foo:bar", "foo:bar"},
       {"/a/../?\?/a", R"(\.\??\a)"},
@@ -97,6 +106,7 @@ TEST(WinPath, VolumeNameAndIsAbs) {
       {"a\\b", "", false},
       {"\\", "", false},
       {"\\Windows", "", false},
+      {R"(\:x)", "", false},  // rooted: a separator never begins a drive
       {R"(\\host\share)", R"(\\host\share)", true},
       {R"(\\host\share\x)", R"(\\host\share)", true},
       {"//host/share//foo", "//host/share", true},
@@ -106,6 +116,8 @@ TEST(WinPath, VolumeNameAndIsAbs) {
       {R"(\\.\C:\a)", R"(\\.\C:)", true},
       {R"(\\?\C:\a)", R"(\\?\C:)", true},
       {R"(\??\x\y)", R"(\??\x)", true},
+      {R"(\\.\)", R"(\\.)", true},  // no device name: the prefix alone
+      {R"(\\?\..\x)", R"(\\?)", true},
       {R"(\\.\UNC\host\share\a)", R"(\\.\UNC\host\share)", true},
   };
   for (const auto& c : cases) {
@@ -156,6 +168,14 @@ TEST(WinPath, Join) {
       {{"C:", ""}, "C:."},
       {{"C:", R"(\a)"}, R"(C:\a)"},
       {{"C:a", "b", "d"}, R"(C:a\b\d)"},
+      {{R"(C:\rootC:)", R"(..\other)"}, R"(C:\other)"},  // only a bare drive is drive-relative
+      {{"ab:", "c"}, R"(ab:\c)"},
+      {{R"(\:)", R"(..\?\C)"}, R"(\?\C)"},
+      {{R"(\\.\)", "."}, R"(\\.\)"},
+      {{R"(\\\)", "]"}, R"(\\\\])"},  // an unfinished share is a root: "]" is no share name
+      {{R"(\\host\)", "x"}, R"(\\host\\x)"},
+      {{R"(\\)", "."}, R"(\\)"},  // "." adds nothing, and no device prefix "\\."
+      {{R"(\\)", R"(.\)", "a"}, R"(\\a)"},
       {{"", "", "a"}, "a"},
       {{"", ""}, ""},
       {{R"(\\host\share)", "foo"}, R"(\\host\share\foo)"},
@@ -195,6 +215,15 @@ TEST(WinPath, Rel) {
       {"C:a\\b\\c", "C:a/b/d", R"(..\d)"},
       {R"(\\host\share)", R"(\\host\share\file.txt)", "file.txt"},
       {R"(\\HOST\Share\a)", R"(\\host\share\a\b)", "b"},
+      {"//host/share/a", R"(\\host\share\a\b)", "b"},  // volumes compare as cleaned
+      {R"(\\host\share\)", R"(\\host\share)", "."},    // a bare share is its root, as target too
+      {R"(\\host\share\a)", R"(\\host\share)", ".."},
+      {R"(\\\\.)", R"(\\\)", "."},
+      // The ".\" that keeps "c:" from reading as a drive is no element of its own.
+      {R"(a\..\c:)", "x", R"(..\x)"},
+      {".", R"(a\..\c:)", R"(.\c:)"},
+      {"a", R"(a\b:c)", R"(.\b:c)"},
+      {R"(w\x\..\..\y:z)", R"(:o\x)", R"(..\:o\x)"},
       // No relative path exists.
       {R"(C:\)", R"(D:\)", std::nullopt},
       {"C:", "D:", std::nullopt},
@@ -316,6 +345,37 @@ TEST(PosixPath, JoinRelAndAbs) {
       {"..", "a", std::nullopt},
   };
   expectRel(&posixpath::rel, cases);
+}
+
+// Containment, in both flavours: equal or beneath after cleaning, letter case aside; never a path that
+// climbs out, a sibling that shares a prefix, or another volume.
+TEST(PathRules, IsWithin) {
+  struct Case {
+    bool (*isWithin)(std::string_view, std::string_view);
+    const char* root;
+    const char* path;
+    bool want;
+  };
+  const Case cases[] = {
+      {&winpath::isWithin, R"(C:\Install\Root)", R"(c:/install/ROOT/bin/../share)", true},
+      {&winpath::isWithin, R"(C:\root)", R"(C:\root)", true},
+      {&winpath::isWithin, R"(C:\root)", R"(C:\root\..cache)", true},
+      {&winpath::isWithin, R"(C:\root)", R"(C:\root\..\other)", false},
+      {&winpath::isWithin, R"(C:\root)", R"(C:\rootx)", false},
+      {&winpath::isWithin, R"(C:\root)", R"(D:\root\x)", false},
+      {&winpath::isWithin, R"(\\host\share)", R"(\\HOST\share\x)", true},
+      {&winpath::isWithin, R"(\\host\share\a)", R"(\\host\other\a)", false},
+      {&posixpath::isWithin, "/opt/root", "/opt/root/..cache/x", true},
+      {&posixpath::isWithin, "/opt/root", "/OPT/Root/x", true},
+      {&posixpath::isWithin, "/opt/root", "/opt/rootx", false},
+      {&posixpath::isWithin, "/opt/root", "/opt/root/../x", false},
+      {&posixpath::isWithin, "/opt/root", "opt/root/x", false},
+      {&posixpath::isWithin, "../a", "../a/b", true},
+      {&posixpath::isWithin, "..", "../../x", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.isWithin(c.root, c.path), c.want) << "isWithin(" << c.root << ", " << c.path << ")";
+  }
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ inline constexpr char separator = '\\';
 // Relative path from base to target, comparing elements without regard to letter case; nullopt when
 // none exists (different volumes, or one absolute and the other not).
 [[nodiscard]] std::optional<std::string> rel(std::string_view base, std::string_view target);
+// Containment: `path` is `root` or beneath it, i.e. rel(root, path) exists and does not climb out
+// ("..cache" is beneath). Lexical like the rest: it does not see links.
+[[nodiscard]] bool isWithin(std::string_view root, std::string_view path);
 // Every "/" becomes "\".
 [[nodiscard]] std::string fromSlash(std::string_view path);
 // The form a file call is given, so that it works past MAX_PATH without any machine setting: an
@@ -57,6 +60,7 @@ inline constexpr char separator = '/';
 [[nodiscard]] std::string join(std::initializer_list<std::string_view> parts);
 // Elements compared without regard to letter case, as the install-root containment test requires.
 [[nodiscard]] std::optional<std::string> rel(std::string_view base, std::string_view target);
+[[nodiscard]] bool isWithin(std::string_view root, std::string_view path);
 [[nodiscard]] std::string fromSlash(std::string_view path);
 }  // namespace posixpath
 

@@ -46,17 +46,19 @@ bool hasPrefixFold(std::string_view path, std::string_view prefix) {
 }
 
 // "C:", "\\host\share", "\\.\UNC\host\share", and the device forms "\\.\X", "\\?\X", "\??\X".
+// A separator never begins a drive: "\:x" is rooted, as Windows reads it.
 std::size_t windowsVolumeLength(std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':') return 2;
+  if (path.size() >= 2 && path[1] == ':' && !isWindowsSeparator(path[0])) return 2;
   if (path.empty() || !isWindowsSeparator(path[0])) return 0;
   if (hasPrefixFold(path, R"(\\.\UNC)")) return uncLength(path, 8);
   if (hasPrefixFold(path, R"(\\.)") || hasPrefixFold(path, R"(\\?)") || hasPrefixFold(path, R"(\??)")) {
-    if (path.size() == 3) return 3;
     // The device name after the prefix belongs to the volume, so "\\?\C:\" keeps its last separator.
-    for (std::size_t i = 4; i < path.size(); ++i) {
-      if (isWindowsSeparator(path[i])) return i;
-    }
-    return path.size();
+    // An empty name, "." or ".." names no device: "\\.\" and "\\.\.\x" have the volume "\\.".
+    if (path.size() == 3) return 3;
+    std::size_t end = 4;
+    while (end < path.size() && !isWindowsSeparator(path[end])) ++end;
+    const std::string_view name = path.substr(4, end - 4);
+    return name.empty() || name == "." || name == ".." ? 3 : end;
   }
   if (path.size() >= 2 && isWindowsSeparator(path[1])) return uncLength(path, 2);
   return 0;
@@ -74,41 +76,28 @@ std::string fromSlashOf(const Flavour& f, std::string_view path) {
   return out;
 }
 
-// The output of clean, remembering whether it still spells a prefix of its input: the Windows guards
-// apply only to rewritten paths.
+// The output of clean.
 class CleanBuffer {
  public:
-  explicit CleanBuffer(std::string_view input) : input_(input) {}
-  void append(char c) {
-    if (!rewritten_ && (text_.size() >= input_.size() || input_[text_.size()] != c)) rewritten_ = true;
-    text_.push_back(c);
-  }
+  void append(char c) { text_.push_back(c); }
   std::size_t size() const { return text_.size(); }
   char at(std::size_t i) const { return text_[i]; }
   void truncate(std::size_t size) { text_.resize(size); }
   void prepend(std::string_view prefix) { text_.insert(0, prefix); }
-  bool rewritten() const { return rewritten_; }
   const std::string& text() const { return text_; }
 
  private:
-  std::string_view input_;
   std::string text_;
-  bool rewritten_ = false;
 };
 
-// Keeps a cleaned relative Windows path from reading as something else: "a\..\c:" must not become the
-// drive "c:", and "\a\..\??\c:\x" must not become the device path "\??\c:\x".
+// Keeps a cleaned Windows path without a volume from reading as one: "a\..\c:" must not become the
+// drive "c:", and "\a\..\??\c:\x" must not become the device path "\??\c:\x". Only what would read
+// as a volume is guarded, so "a\..\ab:c" cleans to "ab:c" and "\a\..\??x" to "\??x", as they
+// themselves do. Guarded even where the output is the input's first bytes: "\??.B\..\??" has no
+// volume, its cleaned "\??" would.
 void guardWindowsResult(CleanBuffer& out) {
-  if (!out.rewritten()) return;
-  for (const char c : out.text()) {
-    if (isWindowsSeparator(c)) break;
-    if (c == ':') {
-      out.prepend(".\\");
-      return;
-    }
-  }
-  const std::string& t = out.text();
-  if (t.size() >= 3 && isWindowsSeparator(t[0]) && t[1] == '?' && t[2] == '?') out.prepend("\\.");
+  if (windowsVolumeLength(out.text()) == 0) return;
+  out.prepend(isWindowsSeparator(out.text()[0]) ? "\\." : ".\\");
 }
 
 std::string cleanWith(const Flavour& f, std::string_view original) {
@@ -116,13 +105,15 @@ std::string cleanWith(const Flavour& f, std::string_view original) {
   const std::string_view path = original.substr(volumeSize);
   const auto isSep = [&](char c) { return isSeparatorOf(f, c); };
   if (path.empty()) {
-    // A bare UNC volume stays as it is; "C:" is the current directory of drive C.
-    if (volumeSize > 1 && isSep(original[0]) && isSep(original[1])) return fromSlashOf(f, original);
+    // A bare UNC or device volume ("\\host\share", "\??\X") stays as it is; "C:" is the current
+    // directory of drive C.
+    const bool drive = original.size() >= 2 && original[1] == ':';
+    if (volumeSize > 1 && !drive) return fromSlashOf(f, original);
     return std::string(original) + ".";
   }
   const bool rooted = isSep(path[0]);
   const std::size_t n = path.size();
-  CleanBuffer out(path);
+  CleanBuffer out;
   std::size_t r = 0;
   std::size_t dotdot = 0;  // where ".." can no longer remove an element
   if (rooted) {
@@ -153,6 +144,9 @@ std::string cleanWith(const Flavour& f, std::string_view original) {
   }
   if (out.size() == 0) out.append('.');
   if (f.windows && volumeSize == 0) guardWindowsResult(out);
+  // After a bare device prefix ("\\." of "\\.\.\x"), a first element would read as the device name.
+  const bool devicePrefix = volumeSize == 3 && (original[2] == '.' || original[2] == '?');
+  if (f.windows && devicePrefix && out.size() > 1) out.prepend("\\.");
   return fromSlashOf(f, std::string(original.substr(0, volumeSize)) + out.text());
 }
 
@@ -178,19 +172,25 @@ std::string baseWith(const Flavour& f, std::string_view path) {
 }
 
 // Windows joining never lets separators of two parts meet into a UNC prefix ("\" + "\host") and keeps
-// a drive-relative "C:" + "f" as "C:f".
+// a drive-relative "C:" + "f" as "C:f"; only a bare drive is drive-relative, so "C:\a:" + "f" is
+// "C:\a:\f".
 std::string joinWindows(std::initializer_list<std::string_view> parts) {
   std::string joined;
   char last = '\0';
   for (std::string_view part : parts) {
     if (joined.empty()) {
       // The first non-empty part is taken unchanged.
+    } else if (cleanWith(windowsFlavour, part) == ".") {
+      continue;  // adds nothing, and must not turn "\\" into the device prefix "\\."
     } else if (isWindowsSeparator(last)) {
       while (!part.empty() && isWindowsSeparator(part.front())) part.remove_prefix(1);
       if (joined.size() == 1 && part.starts_with("??") && (part.size() == 2 || isWindowsSeparator(part[2]))) {
         joined += ".\\";
       }
-    } else if (last == ':') {
+      // An unfinished share ("\\host\", "\\\") is a root, as rel takes it: what follows must not
+      // become its share name.
+      if (!part.empty() && joined.size() > 2 && windowsVolumeLength(joined) == joined.size()) joined += '\\';
+    } else if (joined.size() == 2 && windowsVolumeLength(joined) == 2) {
       // Drive-relative: no separator added.
     } else {
       joined.push_back('\\');
@@ -218,22 +218,35 @@ std::string joinPosix(std::initializer_list<std::string_view> parts) {
   return cleanWith(posixFlavour, joined);
 }
 
+// clean puts ".\" before a relative path that would read as a drive ("a\..\c:" => ".\c:"). That "."
+// is no element: rel compares without it and puts it back where its own result would read as a drive.
+std::string_view withoutDriveGuard(const Flavour& f, std::string_view cleaned) {
+  const bool guarded = f.windows && cleaned.size() > 2 && cleaned[0] == '.' && cleaned[1] == f.separator;
+  return guarded ? cleaned.substr(2) : cleaned;
+}
+
+std::string withDriveGuard(const Flavour& f, std::string_view relative) {
+  if (f.windows && relative.size() >= 2 && relative[1] == ':') return ".\\" + std::string(relative);
+  return std::string(relative);
+}
+
 std::optional<std::string> relWith(const Flavour& f, std::string_view basePath, std::string_view targetPath) {
-  const std::string_view baseVolume = basePath.substr(0, volumeLength(f, basePath));
-  const std::string_view targetVolume = targetPath.substr(0, volumeLength(f, targetPath));
   const std::string cleanBase = cleanWith(f, basePath);
   const std::string cleanTarget = cleanWith(f, targetPath);
+  // The volumes as cleaned ("//host/share" is "\\host\share"), which keeps their length.
+  const std::string_view baseVolume = std::string_view(cleanBase).substr(0, volumeLength(f, basePath));
+  const std::string_view targetVolume = std::string_view(cleanTarget).substr(0, volumeLength(f, targetPath));
   if (equalsIgnoringAsciiCase(cleanTarget, cleanBase)) return ".";
-  std::string_view base = std::string_view(cleanBase).substr(baseVolume.size());
-  const std::string_view target = std::string_view(cleanTarget).substr(targetVolume.size());
-  if (base == ".") {
-    base = "";
-  } else if (base.empty() && baseVolume.size() > 2) {
-    base = f.windows ? "\\" : "/";  // a bare UNC share is the root of that share
-  }
+  std::string_view base = withoutDriveGuard(f, std::string_view(cleanBase).substr(baseVolume.size()));
+  std::string_view target = withoutDriveGuard(f, std::string_view(cleanTarget).substr(targetVolume.size()));
+  if (base == ".") base = "";
+  // A bare UNC share or device is the root of that share, for the base and the target alike.
+  if (base.empty() && baseVolume.size() > 2) base = "\\";
+  if (target.empty() && targetVolume.size() > 2) target = "\\";
   const bool baseRooted = !base.empty() && base[0] == f.separator;
   const bool targetRooted = !target.empty() && target[0] == f.separator;
   if (baseRooted != targetRooted || !equalsIgnoringAsciiCase(baseVolume, targetVolume)) return std::nullopt;
+  if (equalsIgnoringAsciiCase(base, target)) return ".";  // also ends the element walk below
 
   // Advance both to their first differing elements.
   std::size_t b0 = 0, bi = 0, t0 = 0, ti = 0;
@@ -247,13 +260,20 @@ std::optional<std::string> relWith(const Flavour& f, std::string_view basePath, 
     t0 = ti;
   }
   if (base.substr(b0, bi - b0) == "..") return std::nullopt;  // cannot know the name to climb back into
-  if (b0 == base.size()) return std::string(target.substr(t0));
+  if (b0 == base.size()) return withDriveGuard(f, target.substr(t0));
   std::string out = "..";
   for (std::size_t i = b0; i < base.size(); ++i) {
     if (base[i] == f.separator) (out += f.separator) += "..";
   }
   if (t0 != target.size()) (out += f.separator) += target.substr(t0);
   return out;
+}
+
+bool isWithinWith(const Flavour& f, std::string_view root, std::string_view path) {
+  const std::optional<std::string> relative = relWith(f, root, path);
+  if (!relative) return false;
+  if (*relative == "..") return false;
+  return !(relative->size() > 2 && relative->starts_with("..") && (*relative)[2] == f.separator);
 }
 
 }  // namespace
@@ -274,6 +294,7 @@ std::string join(std::initializer_list<std::string_view> parts) { return joinWin
 std::optional<std::string> rel(std::string_view base, std::string_view target) {
   return relWith(windowsFlavour, base, target);
 }
+bool isWithin(std::string_view root, std::string_view path) { return isWithinWith(windowsFlavour, root, path); }
 std::string fromSlash(std::string_view path) { return fromSlashOf(windowsFlavour, path); }
 
 std::string verbatim(std::string_view path) {
@@ -310,6 +331,7 @@ std::string join(std::initializer_list<std::string_view> parts) { return joinPos
 std::optional<std::string> rel(std::string_view base, std::string_view target) {
   return relWith(posixFlavour, base, target);
 }
+bool isWithin(std::string_view root, std::string_view path) { return isWithinWith(posixFlavour, root, path); }
 std::string fromSlash(std::string_view path) { return std::string(path); }
 }  // namespace posixpath
 

@@ -25,7 +25,8 @@ struct runtimeEnvironment {
                                                                    const installLayout& layout);
 
 // Replaces the first entry named `name` (any letter case) where it stands, with the name spelled as
-// given; appends when there is none. A later entry of the same name in another case stays.
+// given; appends when there is none. A later entry of the same name in another case stays. An entry's name
+// ends at its first "=", so `name` must hold none.
 [[nodiscard]] EnvironmentList setEnvironment(EnvironmentList list, std::string_view name, std::string_view value);
 // The value of the entry that setEnvironment would replace; empty when there is none.
 [[nodiscard]] std::string environmentValue(const EnvironmentList& list, std::string_view name);

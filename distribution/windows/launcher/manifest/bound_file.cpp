@@ -14,15 +14,6 @@ bool isUnsafeSegment(std::string_view segment) {
   return segment.empty() || segment == "." || segment == ".." || segment.find(':') != std::string_view::npos;
 }
 
-// Beneath or equal: the relative path from root to dir exists and does not climb out. A name that merely
-// begins with ".." ("..cache") is inside.
-bool isWithin(const std::string& root, const std::string& dir) {
-  const std::optional<std::string> relative = hostpath::rel(root, dir);
-  if (!relative) return false;
-  if (*relative == "..") return false;
-  return !(relative->size() > 2 && relative->starts_with("..") && hostpath::isSeparator((*relative)[2]));
-}
-
 // Opens a file that must be a plain regular file, naming it as the caller's message wants when it is
 // not; any other failure is the OS error, unchanged.
 Result<RegularFile> openRegular(const std::string& path, std::string_view notRegularMessage) {
@@ -66,7 +57,7 @@ Result<FileContent> readBoundFile(const std::string& root, std::string_view rela
   if (!realRoot) return wrap("resolve install root", realRoot.error());
   const Result<std::string> realDir = resolveRealPath(hostpath::dir(candidate));
   if (!realDir) return wrap("resolve manifest parent", realDir.error());
-  if (!isWithin(*realRoot, *realDir)) return fail("manifest path leaves the install root");
+  if (!hostpath::isWithin(*realRoot, *realDir)) return fail("manifest path leaves the install root");
   Result<RegularFile> file =
       openRegular(candidate, "required package file is missing or not regular: " + std::string(relativePath));
   if (!file) return std::unexpected(file.error());
