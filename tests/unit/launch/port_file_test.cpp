@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 #include "lumenstack/filesystem.h"
@@ -71,11 +72,17 @@ TEST(WaitForPublishedEndpoint, WaitsUntilAnAcceptableContentAppears) {
   const testing::ScratchDirectory scratch;
   const std::string portFile = servicePortFilePath(scratch.path(), "n");
   EXPECT_EQ(std::filesystem::path(portFile).filename().string(), "service-n.port");
+  // On Windows a write can meet the poller's open handle and fail; a sidecar then writes again.
+  const auto publish = [&](std::string_view text) {
+    for (int attempt = 0; attempt < 200 && !writeOwnerOnlyFile(portFile, text); ++attempt) {
+      std::this_thread::sleep_for(5ms);
+    }
+  };
   std::thread sidecar([&] {
     std::this_thread::sleep_for(150ms);
-    (void)writeOwnerOnlyFile(portFile, "tcp://localhost:1");  // not yet acceptable
+    publish("tcp://localhost:1");  // not yet acceptable
     std::this_thread::sleep_for(150ms);
-    (void)writeOwnerOnlyFile(portFile, " tcp://127.0.0.1:4711\r\n");
+    publish(" tcp://127.0.0.1:4711\r\n");
   });
   const auto start = std::chrono::steady_clock::now();
   const std::optional<std::string> got = waitForPublishedEndpoint(portFile, 10s, 20ms);
