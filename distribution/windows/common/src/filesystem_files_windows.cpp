@@ -329,8 +329,10 @@ Status writeOwnerOnlyFile(const std::string& path, std::string_view bytes) {
 Result<std::string> readWholeFile(const std::string& path) {
   const Result<std::wstring> name = systemPath(path, "open");
   if (!name) return std::unexpected(name.error());
-  OwnedHandle file(CreateFileW(name->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  // Shared for delete too: a writer that publishes by renaming over this file (the sidecar's port
+  // file) must not fail because the launcher's poll has it open at that moment.
+  OwnedHandle file(CreateFileW(name->c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid()) return std::unexpected(lastSystemError("open", path));
   return readRest(file.get(), path);
 }
