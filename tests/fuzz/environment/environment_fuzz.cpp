@@ -15,7 +15,7 @@
 
 #include "fuzz_support.h"
 #include "launch/runtime_environment.h"
-#include "launch/upper_case.h"
+#include "lumenstack/upper_case.h"
 #include "lumenstack/text.h"
 #include "upper_case_mapping.h"
 #include "utf8.h"
@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(before < 0 ? list.size() == sizeBefore + 1 && indexOf(list, name) == appended
                          : list.size() == sizeBefore && indexOf(list, name) == before);
     } else if (edit == 2) {
-      list = removeEnvironment(std::move(list), {name});
+      const std::string_view removed[] = {name};
+      list = removeEnvironment(std::move(list), removed);
       require(name.empty() || indexOf(list, name) < 0);
     } else {
       list = removeBackendProviderEnvironment(std::move(list));

@@ -98,7 +98,10 @@ std::string windowsEnvironmentBlock(const std::vector<std::string>& entries) {
   for (const std::string& entry : entries) keys.push_back(sortKey(blockName(entry)));
   std::vector<std::size_t> order(entries.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  // Ties broken by position: a stable order without stable_sort's temporary buffer.
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return keys[a] != keys[b] ? keys[a] < keys[b] : a < b;
+  });
   std::string block;
   for (const std::size_t i : order) block.append(entries[i]).push_back('\0');
   if (entries.empty()) block.push_back('\0');
