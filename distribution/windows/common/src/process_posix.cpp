@@ -1,13 +1,15 @@
-// POSIX children: posix_spawn when the child keeps the launcher's working directory (the start-up
-// probes, where it saves a fork of the whole launcher per child), fork and exec otherwise, since
-// posix_spawn has no portable way to set the working directory. Between fork and exec the child calls
-// only async-signal-safe functions on data prepared before.
+// POSIX children: posix_spawn, which saves a fork of the whole launcher per child (the start-up probes
+// pay for it on every run). A working directory goes through the spawn's chdir action where the C
+// library has one (POSIX.1-2024 posix_spawn_file_actions_addchdir, glibc's _np name since 2.29);
+// elsewhere such a child is started by fork and exec. Between fork and exec the child calls only
+// async-signal-safe functions on data prepared before.
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -116,6 +118,22 @@ struct ExecPlan {
   failInChild(reportFd, ChildStep::exec);
 }
 
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 29))
+#define LUMENSTACK_SPAWN_CHDIR 1
+constexpr bool spawnCanChangeDirectory = true;
+#else
+constexpr bool spawnCanChangeDirectory = false;
+#endif
+
+// The errno that chdir into the directory would fail with, or 0.
+int directoryEntryError(const char* directory) {
+  struct stat status {};
+  if (::stat(directory, &status) != 0) return errno;
+  if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+  if (::access(directory, X_OK) != 0) return errno;
+  return 0;
+}
+
 // The same child as runChild, without forking the launcher: default signal actions, an empty signal
 // mask, the chosen standard streams. Returns the pid or the errno of the failed start.
 std::expected<pid_t, int> spawnInPlace(const ExecPlan& plan) {
@@ -130,6 +148,11 @@ std::expected<pid_t, int> spawnInPlace(const ExecPlan& plan) {
   for (int target = 0; target < 3 && rc == 0; ++target) {
     if (plan.streams[target] >= 0) rc = posix_spawn_file_actions_adddup2(&actions, plan.streams[target], target);
   }
+#if defined(LUMENSTACK_SPAWN_CHDIR)
+  if (rc == 0 && plan.workingDirectory != nullptr) {
+    rc = posix_spawn_file_actions_addchdir_np(&actions, plan.workingDirectory);
+  }
+#endif
   sigset_t all;
   sigset_t none;
   sigfillset(&all);
@@ -228,9 +251,18 @@ Result<PlatformChildPtr> spawnChild(const ProcessOptions& options, StreamSetup s
     plan.streams[2] = capture.write.get();
   }
 
-  if (plan.workingDirectory == nullptr) {
+  if (plan.workingDirectory == nullptr || spawnCanChangeDirectory) {
     const std::expected<pid_t, int> spawned = spawnInPlace(plan);
-    if (!spawned) return fail("fork/exec " + options.program + ": " + reason(spawned.error()));
+    if (!spawned) {
+      // The spawn gives one errno for its chdir and its exec; the directory is to blame when it cannot
+      // be entered, as the forked child would have told.
+      if (plan.workingDirectory != nullptr) {
+        if (const int entered = directoryEntryError(plan.workingDirectory); entered != 0) {
+          return fail("chdir " + options.workingDirectory + ": " + reason(entered));
+        }
+      }
+      return fail("fork/exec " + options.program + ": " + reason(spawned.error()));
+    }
     capture.write.reset();
     auto child = PlatformChildPtr(new PlatformChild);
     child->pid = *spawned;
